@@ -1,0 +1,54 @@
+// The merge of the walk with a stored list, shared by the comparing actions. Both sequences
+// come in the same order, so one pass decides for every element: a stored line that sorts
+// before the current element is missing, an element that sorts before the next stored line
+// is new, and an element and a line with the same key are compared in full.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "actions/list_reader.h"
+#include "actions/output_writer.h"
+
+namespace Tallyroot {
+
+class StoredListMerge {
+ public:
+  enum class Seek { kFound, kNew, kStop };
+
+  StoredListMerge(OutputWriter& writer, platform::File* compareHandle);
+
+  // Shows the element's progress text, reports every stored line before `key` as missing and
+  // finds the element's own line (kFound, see storedLine()) or reports the element as new.
+  // kStop when the stored list turned out unreadable (already reported).
+  Seek seek(std::u16string_view root, std::uint32_t pathIndex, std::u16string_view fullPath,
+            std::u16string_view key);
+  // The stored line that the last seek found, with its line end.
+  std::u16string_view storedLine() const { return found_; }
+  // Compares the element's full line with the stored line found; reports a difference.
+  void compareLines(std::u16string_view root, std::uint32_t pathIndex, std::u16string_view fullPath,
+                    std::u16string_view currentLine);
+  // Reports the stored lines of the folder argument `pathIndex` that the walk did not meet.
+  bool endPath(std::u16string_view root, std::uint32_t pathIndex);
+  // Reports every stored line that nothing reached. False when the list was unreadable.
+  bool endRun();
+  bool failed() const { return failed_; }
+
+ private:
+  ListReader::Status look();
+  void reportNew(std::u16string_view fullPath);
+  void reportMissing();
+  void rememberRoot(std::u16string_view root, std::uint32_t pathIndex);
+
+  OutputWriter& writer_;
+  ListReader reader_;
+  std::u16string_view found_;
+  std::vector<std::optional<std::u16string>> roots_;  // the root of every path index met so far
+  std::u16string scratch_;
+  bool failed_ = false;
+};
+
+}  // namespace Tallyroot

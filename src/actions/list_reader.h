@@ -1,0 +1,63 @@
+// Reads a stored checksum list one line at a time through a window that only moves forward:
+// every byte of the list is read once, and memory stays the same whatever the list's size.
+// A line is looked at, then either consumed or left for the next look. Anything that is not
+// a list this program wrote is refused instead of being misread.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/error_codes.h"
+#include "platform/file.h"
+
+namespace Tallyroot {
+
+// The longest line a list may hold, in code units with its line end (the program's line
+// buffers hold 32,847 units with a terminating zero).
+inline constexpr std::size_t kMaxListLineUnits = 32846;
+
+class ListReader {
+ public:
+  enum class Status { kLine, kEnd, kInvalid };
+
+  explicit ListReader(platform::File* file);
+
+  // Makes the next stored line current (the same one again while it is not consumed).
+  Status look();
+  // The current line, with its carriage return and line feed.
+  std::u16string_view line() const { return {window_.data() + start_, lineLength_}; }
+  // The key: the line up to its first '|'.
+  std::u16string_view key() const { return {window_.data() + start_, keyLength_}; }
+  // The relative path: between the first '*' and the first '|'.
+  std::u16string_view relativePath() const {
+    return {window_.data() + start_ + starPosition_ + 1, keyLength_ - starPosition_ - 1};
+  }
+  std::uint32_t pathIndex() const { return pathIndex_; }
+  void consume();
+  // Why the list was refused: kErrorInvalidData, or the read error.
+  platform::ErrorCode error() const { return error_; }
+
+ private:
+  bool fill();
+  bool parseLine(std::size_t lineEnd);
+  Status refuse(platform::ErrorCode error);
+
+  platform::File* file_;
+  std::vector<char16_t> window_;
+  std::size_t start_ = 0;      // first unit of the current line
+  std::size_t unitsEnd_ = 0;   // units available in the window
+  unsigned char oddByte_ = 0;  // the first half of a unit split by a read
+  bool hasOddByte_ = false;
+  bool endOfFile_ = false;
+  bool atStart_ = true;
+  bool looked_ = false;
+  Status lastStatus_ = Status::kEnd;
+  std::size_t lineLength_ = 0;
+  std::size_t keyLength_ = 0;
+  std::size_t starPosition_ = 0;
+  std::uint32_t pathIndex_ = 0;
+  platform::ErrorCode error_ = platform::kErrorSuccess;
+};
+
+}  // namespace Tallyroot

@@ -1,0 +1,53 @@
+#include "actions/output_writer.h"
+
+namespace Tallyroot {
+
+OutputWriter::OutputWriter(platform::Console& console, platform::StandardOutput& standardOutput)
+    : console_(console),
+      standardOutput_(standardOutput),
+      redirected_(!standardOutput.isCharacterDevice()) {
+  console_.markPosition();
+}
+
+bool OutputWriter::formatText(std::u16string_view format, FormatArgs args) {
+  // The buffer is reused for every output, so only a longer text than ever before allocates.
+  return formatInto(text_, format, args) >= 0;
+}
+
+void OutputWriter::print(std::u16string_view format, FormatArgs args) {
+  if (!formatText(format, args)) return;
+  standardOutput_.write(text_);
+  // On a terminal each result must be on screen before the console cursor is read again.
+  if (!redirected_) standardOutput_.flush();
+  writtenSinceMark_ += static_cast<std::uint32_t>(text_.size());
+}
+
+void OutputWriter::printConsole(std::u16string_view format, FormatArgs args) {
+  if (!formatText(format, args)) return;
+  console_.write(text_);
+  writtenSinceMark_ += static_cast<std::uint32_t>(text_.size());
+}
+
+void OutputWriter::clearProgress() {
+  console_.blankFromMark(writtenSinceMark_);
+  writtenSinceMark_ = 0;
+}
+
+void OutputWriter::markProgressStart() {
+  console_.markPosition();
+  writtenSinceMark_ = 0;
+}
+
+void OutputWriter::flush() {
+  standardOutput_.flush();
+}
+
+void printStdout(std::u16string_view format, FormatArgs args) {
+  std::u16string text;
+  if (formatInto(text, format, args) < 0) return;
+  platform::StandardOutput& out = platform::standardOutput();
+  out.write(text);
+  out.flush();
+}
+
+}  // namespace Tallyroot

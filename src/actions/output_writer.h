@@ -1,0 +1,50 @@
+// Writes the two kinds of text of a run: permanent results on standard output and the
+// transient progress text on the console, which is blanked again before the next result so
+// that only the results stay on screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "actions/format.h"
+#include "platform/console.h"
+#include "platform/standard_output.h"
+
+namespace Tallyroot {
+
+class OutputWriter {
+ public:
+  // `redirected` is true when standard output is not a character device: the comparing
+  // actions then write compact tagged lines instead of their two-line console form.
+  OutputWriter(platform::Console& console, platform::StandardOutput& standardOutput);
+
+  bool redirected() const { return redirected_; }
+
+  // Formats and writes a result to standard output.
+  void print(std::u16string_view format, FormatArgs args = {});
+  // Formats and writes transient text to the console.
+  void printConsole(std::u16string_view format, FormatArgs args = {});
+  // Blanks what was written since the progress start and puts the cursor back there.
+  void clearProgress();
+  // Takes the current cursor position as the new progress start.
+  void markProgressStart();
+  // Writes everything buffered for standard output.
+  void flush();
+
+  std::uint32_t writtenSinceMark() const { return writtenSinceMark_; }
+
+ private:
+  bool formatText(std::u16string_view format, FormatArgs args);
+
+  platform::Console& console_;
+  platform::StandardOutput& standardOutput_;
+  bool redirected_;
+  std::u16string text_;
+  std::uint32_t writtenSinceMark_ = 0;
+};
+
+// Formats and writes straight to standard output; used before a writer exists.
+void printStdout(std::u16string_view format, FormatArgs args = {});
+
+}  // namespace Tallyroot

@@ -1,0 +1,64 @@
+#include "actions/outputter.h"
+
+#include "actions/element_paths.h"
+#include "checksum/file_digest.h"
+#include "driver/messages.h"
+
+namespace Tallyroot {
+
+Outputter::Outputter(OutputWriter* writer) : Action(writer) {
+  pathBuffer.reserve(32847);
+}
+
+bool Outputter::visitFolder(std::u16string_view root, const ElementRecord& record, std::uint32_t) {
+  formatFullPath(pathBuffer, root, record.pathView());
+  writer->print(u"%s\n", {pathBuffer});
+  writer->markProgressStart();
+  return true;
+}
+
+bool Outputter::visitFile(std::u16string_view root, FileDigestContext& digest,
+                          std::uint32_t* checksum, const ElementRecord& record, std::uint32_t) {
+  formatFullPath(pathBuffer, root, record.pathView());
+  // The path stands on screen while a large file is read.
+  writer->print(u"%s", {pathBuffer});
+  const std::int64_t length = static_cast<std::int64_t>(record.size());
+  bool result = true;
+  switch (digest.type) {
+    case u'd':
+      writer->print(
+          u"\n   -> %s: %I64i -> %s: %I64x -> %s: %I64x\n",
+          {message(kMsgLength), length, message(kMsgCreated), record.ftCreationTime.ticks(),
+           message(kMsgModified), record.ftLastWriteTime.ticks()});
+      break;
+    case u'c':
+    case u'm':
+      if (!digestFile(digest, pathBuffer, record, checksum)) {
+        if (writer->redirected()) {
+          // The path above has no line end yet; the tagged line must start a line of its own.
+          writer->clearProgress();
+          writer->print(u"\n[e] %s\n", {pathBuffer});
+        } else {
+          writer->print(u"\n   -> %s\n", {message(kMsgErrorOccurred)});
+        }
+        result = false;
+      } else if (digest.type == u'c') {
+        writer->print(u"\n   -> %s: %I64i -> %s: %08x\n",
+                      {message(kMsgLength), length, message(kMsgChecksum), checksum[0]});
+      } else {
+        writer->print(u"\n   -> %s: %I64i -> %s: %08x %08x %08x %08x\n",
+                      {message(kMsgLength), length, message(kMsgChecksum), checksum[0], checksum[1],
+                       checksum[2], checksum[3]});
+      }
+      break;
+    default:
+      writer->print(u"\n   -> %s: %I64i\n", {message(kMsgLength), length});
+      break;
+  }
+  writer->markProgressStart();
+  return result;
+}
+
+void Outputter::endPath(std::u16string_view, std::uint32_t) {}
+
+}  // namespace Tallyroot

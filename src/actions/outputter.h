@@ -1,0 +1,25 @@
+// The action of a run without a checksum list: prints every folder's path and every file's
+// path, length and checksum.
+#pragma once
+
+#include <string>
+
+#include "actions/action.h"
+
+namespace Tallyroot {
+
+class Outputter final : public Action {
+ public:
+  explicit Outputter(OutputWriter* writer);
+
+  bool visitFolder(std::u16string_view root, const ElementRecord& record,
+                   std::uint32_t pathIndex) override;
+  bool visitFile(std::u16string_view root, FileDigestContext& digest, std::uint32_t* checksum,
+                 const ElementRecord& record, std::uint32_t pathIndex) override;
+  void endPath(std::u16string_view root, std::uint32_t pathIndex) override;
+
+ private:
+  std::u16string pathBuffer;
+};
+
+}  // namespace Tallyroot

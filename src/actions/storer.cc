@@ -1,0 +1,75 @@
+#include "actions/storer.h"
+
+#include "actions/element_paths.h"
+#include "actions/list_line.h"
+#include "checksum/file_digest.h"
+#include "driver/messages.h"
+
+namespace Tallyroot {
+
+void showProcessing(OutputWriter& writer, std::u16string_view fullPath) {
+  writer.clearProgress();
+  writer.printConsole(u"%s", {message(kMsgProcessing)});
+  writer.printConsole(u"%s", {fullPath});
+}
+
+void reportFileError(OutputWriter& writer, std::u16string_view fullPath) {
+  writer.clearProgress();
+  if (writer.redirected()) {
+    writer.print(u"[e] %s\n", {fullPath});
+  } else {
+    writer.print(u"%s\n   -> %s\n", {fullPath, message(kMsgErrorOccurred)});
+  }
+  writer.markProgressStart();
+}
+
+Storer::Storer(OutputWriter* writer, platform::File* storeHandle, std::u16string storePath,
+               char16_t)
+    : Action(writer), list_(storeHandle), storePath_(std::move(storePath)) {
+  pathBuffer.reserve(32847);
+  lineBuffer.reserve(32847);
+}
+
+void Storer::storeLine() {
+  if (!list_.writeLine(lineBuffer)) {
+    // A list with lines missing must not pass for a complete one.
+    reportFileError(*writer, storePath_);
+    requestStop();
+  }
+}
+
+bool Storer::visitFolder(std::u16string_view root, const ElementRecord& record,
+                         std::uint32_t pathIndex) {
+  formatFullPath(pathBuffer, root, record.pathView());
+  showProcessing(*writer, pathBuffer);
+  formatListKey(lineBuffer, pathIndex, record.pathView());
+  appendFolderEnding(lineBuffer);
+  storeLine();
+  return true;
+}
+
+bool Storer::visitFile(std::u16string_view root, FileDigestContext& digest, std::uint32_t* checksum,
+                       const ElementRecord& record, std::uint32_t pathIndex) {
+  formatFullPath(pathBuffer, root, record.pathView());
+  showProcessing(*writer, pathBuffer);
+  if (!digestFile(digest, pathBuffer, record, checksum)) {
+    reportFileError(*writer, pathBuffer);
+    return false;
+  }
+  formatListKey(lineBuffer, pathIndex, record.pathView());
+  appendFileEnding(lineBuffer, digest.type, record, checksum);
+  storeLine();
+  return true;
+}
+
+void Storer::endPath(std::u16string_view, std::uint32_t) {}
+
+bool Storer::endRun(const std::vector<PathRecord>&) {
+  if (!runMustStop() && !list_.flush()) {
+    reportFileError(*writer, storePath_);
+    requestStop();
+  }
+  return !runMustStop();
+}
+
+}  // namespace Tallyroot

@@ -1,0 +1,43 @@
+// The 25 messages of the program, loaded once at start in the user's language.
+#pragma once
+
+#include <string_view>
+
+namespace Tallyroot {
+
+enum MessageId : int {
+  kMsgNotEnoughParameters = 104,
+  kMsgUnknownParameter = 105,
+  kMsgUsage = 106,
+  kMsgNoPath = 107,
+  kMsgStoreTwice = 108,
+  kMsgCompareTwice = 109,
+  kMsgUnknownChecksum = 110,
+  kMsgCannotCreateList = 111,
+  kMsgDeleteFirst = 112,
+  kMsgCannotOpenList = 113,
+  kMsgFileOrFolder = 114,
+  kMsgBrowsing = 115,
+  kMsgBrowsingFolder = 116,
+  kMsgProcessing = 117,
+  kMsgNewElement = 118,
+  kMsgMissingElement = 119,
+  kMsgModifiedElement = 120,
+  kMsgErrorOccurred = 121,
+  kMsgLength = 122,
+  kMsgChecksum = 123,
+  kMsgCreated = 124,
+  kMsgModified = 125,
+  kMsgFinished = 126,
+  kMsgNotFound = 127,
+  kMsgFailed = 128,
+};
+
+inline constexpr int kFirstMessageId = 104;
+inline constexpr int kLastMessageId = 128;
+
+void loadMessages();
+// The text of a loaded message; empty when it could not be loaded, never invalid.
+std::u16string_view message(int id);
+
+}  // namespace Tallyroot

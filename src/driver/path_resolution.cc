@@ -1,0 +1,209 @@
+#include "driver/path_resolution.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace Tallyroot {
+
+namespace {
+
+using platform::PathStyle;
+
+constexpr char16_t kBackslash = u'\\';
+constexpr char16_t kDot = u'.';
+
+// The part of a path that `..` cannot climb above, and whether the path is anchored there.
+struct PathRoot {
+  std::size_t end = 0;  // length of the root text
+  // True below a real root (C:\, \\server\share\, /): a `..` right after it is dropped. False
+  // for a path without one, including a drive-relative C:x, whose leading `..` names a folder
+  // the text cannot know, so it is kept.
+  bool anchored = false;
+};
+
+bool startsWithTwoBackslashes(std::u16string_view path) {
+  return path.size() >= 2 && path[0] == kBackslash && path[1] == kBackslash;
+}
+
+// \\?\ paths (and anything else with a question mark after the two backslashes) and device
+// paths \\.\ are passed to the system as written, which does not normalise them either: a `.` or
+// `..` in them is a name, and the dot of \\.\ is the prefix itself.
+bool isVerbatimWindowsPath(std::u16string_view path) {
+  if (!startsWithTwoBackslashes(path) || path.size() < 3) return false;
+  if (path[2] == u'?') return true;
+  return path[2] == kDot && (path.size() == 3 || path[3] == kBackslash);
+}
+
+PathRoot findWindowsRoot(std::u16string_view path) {
+  if (path.size() >= 2 && path[1] == u':') {
+    // C:\... is anchored at the drive root. C:x is relative to the drive's own current folder,
+    // so its root is just the drive and C:x\..\y collapses to C:y.
+    if (path.size() >= 3 && path[2] == kBackslash) return {3, true};
+    return {2, false};
+  }
+  if (startsWithTwoBackslashes(path)) {
+    // UNC: \\server\share\ is the root, the way the system treats a share. Without a separator
+    // after the share name, the whole path is root and nothing is left to collapse.
+    const std::size_t afterServer = path.find(kBackslash, 2);
+    if (afterServer == std::u16string_view::npos) return {path.size(), true};
+    const std::size_t afterShare = path.find(kBackslash, afterServer + 1);
+    if (afterShare == std::u16string_view::npos) return {path.size(), true};
+    return {afterShare + 1, true};
+  }
+  return {0, false};
+}
+
+PathRoot findRoot(std::u16string_view path, PathStyle style) {
+  if (style == PathStyle::kWindows) return findWindowsRoot(path);
+  if (!path.empty() && path[0] == u'/') return {1, true};
+  return {0, false};
+}
+
+// A `.` segment at `pos`: a dot followed by a separator or the end of the path.
+bool isCurrentSegmentAt(std::u16string_view path, std::size_t pos, char16_t separator) {
+  return pos < path.size() && path[pos] == kDot &&
+         (pos + 1 == path.size() || path[pos + 1] == separator);
+}
+
+// A `..` segment at `pos`: two dots followed by a separator or the end of the path. So `...`,
+// `..b` and `b..` are names.
+bool isParentSegmentAt(std::u16string_view path, std::size_t pos, char16_t separator) {
+  return pos + 1 < path.size() && path[pos] == kDot && path[pos + 1] == kDot &&
+         (pos + 2 == path.size() || path[pos + 2] == separator);
+}
+
+// The length of a segment of `dots` characters at `pos` together with the separator after it,
+// if there is one.
+std::size_t segmentWithSeparator(std::u16string_view path, std::size_t pos, std::size_t dots) {
+  return pos + dots < path.size() ? dots + 1 : dots;
+}
+
+// Removes every `.` segment: a leading one with the separator after it, any other one with the
+// separator before it. The root's own separator is never touched, so C:\. and /. keep their
+// root.
+void removeCurrentSegments(std::u16string& path, PathRoot root, char16_t separator) {
+  // Right after a root; a path without one has lost its leading .\ already, and a lone `.`
+  // must not become empty.
+  if (root.end > 0) {
+    while (isCurrentSegmentAt(path, root.end, separator)) {
+      path.erase(root.end, segmentWithSeparator(path, root.end, 1));
+    }
+  }
+  std::size_t pos = root.end;
+  while (pos < path.size()) {
+    if (path[pos] == separator && isCurrentSegmentAt(path, pos + 1, separator)) {
+      path.erase(pos, 2);  // look again at the same place: a\.\.\b needs two removals
+    } else {
+      ++pos;
+    }
+  }
+}
+
+// Folds every run of separators from `start` (at most the path's length) on into one separator.
+void collapseSeparatorRuns(std::u16string& path, std::size_t start, char16_t separator) {
+  std::size_t out = start;
+  for (std::size_t in = start; in < path.size(); ++in) {
+    if (path[in] == separator && out > start && path[out - 1] == separator) continue;
+    path[out++] = path[in];
+  }
+  path.resize(out);
+}
+
+// Removes each `..` segment together with the component before it, one at a time from the left,
+// until none is left that has a component before it. The root is never touched.
+void collapseParentSegments(std::u16string& path, PathRoot root, char16_t separator) {
+  for (;;) {
+    std::size_t floor = root.end;
+    while (isParentSegmentAt(path, floor, separator)) {
+      const std::size_t length = segmentWithSeparator(path, floor, 2);
+      if (root.anchored) {
+        path.erase(floor, length);  // nothing to climb above the root: C:\..\x is C:\x
+      } else {
+        floor += length;  // relative: an unmatched leading `..` is kept
+      }
+    }
+
+    // Find the first separator followed by `..`, remembering where the component before it
+    // begins: at the last separator passed, or at the floor while none has been passed.
+    std::size_t componentStart = floor;
+    bool componentAtSeparator = false;
+    std::size_t parentSeparator = std::u16string::npos;
+    for (std::size_t pos = floor; pos < path.size(); ++pos) {
+      if (path[pos] != separator) continue;
+      if (isParentSegmentAt(path, pos + 1, separator)) {
+        parentSeparator = pos;
+        break;
+      }
+      componentStart = pos;
+      componentAtSeparator = true;
+    }
+    if (parentSeparator == std::u16string::npos) return;
+
+    const std::size_t afterDots = parentSeparator + 3;  // the separator after `..`, or the end
+    // \b\..\c loses \b\.. and keeps its last separator; b\..\c at the floor loses b\..\ whole.
+    const std::size_t removeEnd =
+        componentAtSeparator ? afterDots : std::min(afterDots + 1, path.size());
+    path.erase(componentStart, removeEnd - componentStart);
+  }
+}
+
+}  // namespace
+
+char16_t pathSeparator(PathStyle style) {
+  return style == PathStyle::kWindows ? kBackslash : u'/';
+}
+
+bool isAbsolutePath(std::u16string_view path, PathStyle style) {
+  if (style == PathStyle::kWindows) {
+    return (path.size() >= 2 && path[1] == u':') || startsWithTwoBackslashes(path);
+  }
+  return !path.empty() && path[0] == u'/';
+}
+
+std::u16string joinPath(std::u16string_view directory, std::u16string_view path, PathStyle style) {
+  const char16_t separator = pathSeparator(style);
+  std::u16string joined;
+  joined.reserve(directory.size() + 1 + path.size());
+  joined.append(directory);
+  if (!directory.empty() && directory.back() != separator) joined.push_back(separator);
+  joined.append(path);
+  return joined;
+}
+
+void normalisePath(std::u16string& path, PathStyle style) {
+  if (style == PathStyle::kWindows && isVerbatimWindowsPath(path)) return;
+  const char16_t separator = pathSeparator(style);
+
+  // A leading .\ goes before the root is looked for, so .\C:\x is anchored at C:\.
+  while (path.size() >= 2 && path[0] == kDot && path[1] == separator) path.erase(0, 2);
+  const PathRoot root = findRoot(path, style);
+
+  removeCurrentSegments(path, root, separator);
+  // Doubled separators go before `..` is collapsed, so that the empty component of a\\..\b is
+  // no component: the result is b, as the system resolves it, not a\b. On Windows the root keeps
+  // what follows it (C:\\a stays as written); on POSIX the leading slashes are folded too, so
+  // //a is /a.
+  collapseSeparatorRuns(path, style == PathStyle::kPosix ? 0 : root.end, separator);
+  collapseParentSegments(path, root, separator);
+}
+
+std::u16string resolvePathArgument(std::u16string_view argument,
+                                   std::u16string_view currentDirectory, PathStyle style) {
+  std::u16string resolved = isAbsolutePath(argument, style)
+                                ? std::u16string(argument)
+                                : joinPath(currentDirectory, argument, style);
+  normalisePath(resolved, style);
+  return resolved;
+}
+
+void removeTrailingSeparator(std::u16string& path, PathStyle style) {
+  if (!path.empty() && path.back() == pathSeparator(style)) path.pop_back();
+}
+
+SplitPath splitAtLastSeparator(std::u16string_view path, PathStyle style) {
+  const std::size_t last = path.rfind(pathSeparator(style));
+  if (last == std::u16string_view::npos) return {std::u16string_view(), path};
+  return {path.substr(0, last), path.substr(last + 1)};
+}
+
+}  // namespace Tallyroot

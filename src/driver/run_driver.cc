@@ -1,0 +1,238 @@
+#include "driver/run_driver.h"
+
+#include <memory>
+#include <optional>
+
+#include "actions/compare_and_storer.h"
+#include "actions/comparer.h"
+#include "actions/output_writer.h"
+#include "actions/outputter.h"
+#include "actions/storer.h"
+#include "checksum/file_digest.h"
+#include "driver/messages.h"
+#include "driver/options.h"
+#include "driver/path_resolution.h"
+#include "platform/console.h"
+#include "platform/current_directory.h"
+#include "platform/file.h"
+#include "platform/file_info.h"
+#include "platform/locale.h"
+#include "platform/path_style.h"
+#include "platform/virtual_memory.h"
+#include "walk/directory_parser.h"
+#include "walk/tree_walk.h"
+
+namespace Tallyroot {
+namespace {
+
+const SwitchSyntax& nativeSwitches() {
+  return platform::kNativePathStyle == platform::PathStyle::kWindows ? kWindowsSwitches
+                                                                     : kPosixSwitches;
+}
+
+int occurrences(const CommandLine& commandLine, OptionId a, OptionId b) {
+  return commandLine.row(a).occurrences + commandLine.row(b).occurrences;
+}
+
+// The parameter of the first occurrence of either form of an option, if given.
+const std::u16string* firstParameter(const CommandLine& commandLine,
+                                     const std::vector<std::u16string>& arguments, OptionId a,
+                                     OptionId b) {
+  for (OptionId id : {a, b}) {
+    if (commandLine.row(id).occurrences != 0) return &arguments[commandLine.group(id)->params];
+  }
+  return nullptr;
+}
+
+// Options that take a parameter must have one; the parser does not check it.
+bool parametersPresent(const CommandLine& commandLine) {
+  for (OptionId id :
+       {kOptionCompare, kOptionCompareShort, kOptionStore, kOptionStoreShort, kOptionChecksum}) {
+    const OptionRow& row = commandLine.row(id);
+    for (std::uint16_t k = 0; k < row.occurrences; ++k) {
+      if (commandLine.group(id)[k].paramCount == 0) return false;
+    }
+  }
+  return true;
+}
+
+std::optional<char16_t> checksumTypeFromName(std::u16string_view name) {
+  for (std::u16string_view known : {u"crc", u"md5", u"date", u"none"}) {
+    if (name == known) return known[0];
+  }
+  return std::nullopt;
+}
+
+struct ResolvedPaths {
+  std::vector<std::u16string> files;
+  std::vector<std::u16string> folders;
+  bool anyMissing = false;
+};
+
+ResolvedPaths resolvePaths(const CommandLine& commandLine,
+                           const std::vector<std::u16string>& arguments) {
+  ResolvedPaths paths;
+  const std::u16string currentDirectory = platform::currentDirectory();
+  const OptionRow& row = commandLine.row(kOptionPaths);
+  for (std::uint16_t k = 0; k < row.occurrences; ++k) {
+    const std::u16string& argument = arguments[commandLine.group(kOptionPaths)[k].params];
+    std::u16string resolved =
+        resolvePathArgument(argument, currentDirectory, platform::kNativePathStyle);
+    platform::RecordHead head;
+    if (platform::queryFileAttributes(resolved, head) != platform::kErrorSuccess) {
+      printStdout(u"%s '%s' %s\n", {message(kMsgFileOrFolder), resolved, message(kMsgNotFound)});
+      paths.anyMissing = true;
+    } else if (head.isDirectory()) {
+      removeTrailingSeparator(resolved, platform::kNativePathStyle);
+      paths.folders.push_back(std::move(resolved));
+    } else {
+      paths.files.push_back(std::move(resolved));
+    }
+  }
+  return paths;
+}
+
+struct ListFiles {
+  platform::File compare;
+  platform::File store;
+  std::u16string storePath;
+};
+
+std::unique_ptr<Action> createAction(OutputWriter& writer, ListFiles& lists,
+                                     char16_t checksumType) {
+  const bool comparing = lists.compare.isOpen();
+  const bool storing = lists.store.isOpen();
+  if (comparing && storing) {
+    return std::make_unique<CompareAndStorer>(&writer, &lists.compare, &lists.store,
+                                              lists.storePath, checksumType);
+  }
+  if (comparing) return std::make_unique<Comparer>(&writer, &lists.compare, checksumType);
+  if (storing)
+    return std::make_unique<Storer>(&writer, &lists.store, lists.storePath, checksumType);
+  return std::make_unique<Outputter>(&writer);
+}
+
+}  // namespace
+
+int runDriver(const std::vector<std::u16string>& arguments) {
+  platform::selectUserLocale();
+  loadMessages();
+
+  if (arguments.empty()) {
+    printStdout(u"%s", {message(kMsgUsage)});
+    return kExitSuccess;
+  }
+
+  CommandLine commandLine;
+  if (commandLine.parse(arguments, nativeSwitches()) != ParseResult::kOk) {
+    const ParsedArg& offending = commandLine.records().back();
+    printStdout(u"%s '%s'\n", {message(kMsgUnknownParameter), arguments[offending.params]});
+    return kExitFailure;
+  }
+  if (commandLine.row(kOptionHelp).occurrences != 0) {
+    printStdout(u"%s", {message(kMsgUsage)});
+    return kExitSuccess;
+  }
+  if (commandLine.row(kOptionPaths).occurrences == 0) {
+    printStdout(u"%s\n", {message(kMsgNoPath)});
+    return kExitFailure;
+  }
+  if (occurrences(commandLine, kOptionCompare, kOptionCompareShort) > 1) {
+    printStdout(u"%s\n", {message(kMsgCompareTwice)});
+    return kExitFailure;
+  }
+  if (occurrences(commandLine, kOptionStore, kOptionStoreShort) > 1) {
+    printStdout(u"%s\n", {message(kMsgStoreTwice)});
+    return kExitFailure;
+  }
+  if (!parametersPresent(commandLine)) {
+    printStdout(u"%s\n", {message(kMsgNotEnoughParameters)});
+    return kExitFailure;
+  }
+
+  std::u16string checksumName = u"md5";
+  if (commandLine.row(kOptionChecksum).occurrences != 0) {
+    checksumName = arguments[commandLine.group(kOptionChecksum)->params];
+  }
+  const std::optional<char16_t> checksumType = checksumTypeFromName(checksumName);
+  if (!checksumType) {
+    printStdout(u"%s\n", {message(kMsgUnknownChecksum)});
+    return kExitFailure;
+  }
+
+  ListFiles lists;
+  if (const std::u16string* comparePath =
+          firstParameter(commandLine, arguments, kOptionCompare, kOptionCompareShort)) {
+    platform::ErrorCode error = platform::kErrorSuccess;
+    lists.compare =
+        platform::File::openForReading(*comparePath, platform::Sharing::kExclusive, error);
+    if (!lists.compare.isOpen()) {
+      printStdout(u"%s\n (0x%x)", {message(kMsgCannotOpenList), error});
+      return kExitFailure;
+    }
+  }
+  if (const std::u16string* storePath =
+          firstParameter(commandLine, arguments, kOptionStore, kOptionStoreShort)) {
+    platform::ErrorCode error = platform::kErrorSuccess;
+    lists.store = platform::File::createNew(*storePath, error);
+    if (!lists.store.isOpen()) {
+      printStdout(u"%s\n (0x%x)", {message(kMsgCannotCreateList), error});
+      if (error == platform::kErrorFileExists) printStdout(u"   %s\n", {message(kMsgDeleteFirst)});
+      return kExitFailure;
+    }
+    lists.storePath = *storePath;
+  }
+
+  const ResolvedPaths paths = resolvePaths(commandLine, arguments);
+  if (paths.anyMissing) return kExitFailure;
+
+  std::unique_ptr<platform::Console> console = platform::openConsole();
+  OutputWriter writer(*console, platform::standardOutput());
+
+  WalkContext context;
+  if (!context.arena.create(platform::pageSize())) {
+    printStdout(u"%s\n", {message(kMsgErrorOccurred)});
+    return kExitFailure;
+  }
+  std::unique_ptr<Action> action = createAction(writer, lists, *checksumType);
+  std::unique_ptr<FileDigestContext> digest = createDigestContext(*checksumType);
+  context.checksumType = *checksumType;
+  context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath;
+  if (commandLine.row(kOptionHidden).occurrences != 0) context.enumFlags |= kEnumHidden;
+  if (commandLine.row(kOptionSystem).occurrences != 0) context.enumFlags |= kEnumSystem;
+  context.action = action.get();
+  context.digest = digest.get();
+  context.ignoreErrors = occurrences(commandLine, kOptionIgnoreError, kOptionIgnoreErrorShort) != 0;
+
+  bool completed = true;
+  for (const std::u16string& file : paths.files) {
+    if (!(completed = walkFilePath(context, file))) break;
+  }
+  if (completed) {
+    for (const std::u16string& folder : paths.folders) {
+      if (!(completed = walkFolderPath(context, folder))) break;
+    }
+  }
+  // What only the end of a complete walk can tell (stored lines no element reached).
+  if (completed) completed = action->endRun(context.pathRecords);
+
+  if (!completed) {
+    // The results stand; the progress text must not be left for the shell prompt to follow.
+    writer.clearProgress();
+    writer.flush();
+    return kExitFailure;
+  }
+
+  if (!lists.compare.isOpen() && !lists.store.isOpen()) {
+    if (!writer.redirected()) writer.print(u"\n");
+  } else {
+    writer.clearProgress();
+  }
+  writer.flush();
+  action.reset();
+  digest.reset();
+  writer.printConsole(u"%s\n", {message(kMsgFinished)});
+  return kExitSuccess;
+}
+
+}  // namespace Tallyroot

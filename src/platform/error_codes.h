@@ -1,0 +1,36 @@
+// Error codes as the Windows build reports them. The POSIX layer maps errno onto the same
+// numbers, so every message that shows a code reads the same on both builds.
+#pragma once
+
+#include <cstdint>
+
+namespace Tallyroot::platform {
+
+using ErrorCode = std::uint32_t;
+
+inline constexpr ErrorCode kErrorSuccess = 0;
+inline constexpr ErrorCode kErrorFileNotFound = 2;
+inline constexpr ErrorCode kErrorPathNotFound = 3;
+inline constexpr ErrorCode kErrorTooManyOpenFiles = 4;
+inline constexpr ErrorCode kErrorAccessDenied = 5;
+inline constexpr ErrorCode kErrorInvalidData = 13;
+inline constexpr ErrorCode kErrorNoMoreFiles = 18;
+inline constexpr ErrorCode kErrorWriteProtect = 19;
+inline constexpr ErrorCode kErrorSharingViolation = 32;
+inline constexpr ErrorCode kErrorFileExists = 80;
+inline constexpr ErrorCode kErrorDiskFull = 112;
+inline constexpr ErrorCode kErrorBusy = 170;
+inline constexpr ErrorCode kErrorFilenameTooLong = 206;
+inline constexpr ErrorCode kErrorIoDevice = 1117;
+inline constexpr ErrorCode kErrorCantResolveFilename = 1921;
+
+// The HRESULT form that folder errors are reported in (0x80070000 | code).
+constexpr std::uint32_t hresultFromWin32(ErrorCode code) {
+  return code == 0 ? 0u : (0x80070000u | (code & 0xFFFFu));
+}
+
+inline constexpr std::int32_t kSOk = 0;
+inline constexpr std::int32_t kSFalse = 1;
+inline constexpr std::int32_t kEFail = static_cast<std::int32_t>(0x80004005u);
+
+}  // namespace Tallyroot::platform

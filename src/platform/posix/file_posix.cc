@@ -1,0 +1,109 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "platform/file.h"
+#include "platform/posix/error_mapping.h"
+#include "platform/posix/exclusive_files.h"
+#include "platform/posix/name_encoding.h"
+
+namespace Tallyroot::platform {
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = std::exchange(other.handle_, kInvalid);
+  }
+  return *this;
+}
+
+File File::openForReading(std::u16string_view path, Sharing sharing, ErrorCode& error) {
+  const std::string bytes = encodePath(path);
+  // Never block on a FIFO or a device, and never make a terminal the controlling one.
+  const int fd = ::open(bytes.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = errorCodeFromErrno(errno);
+    return File();
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    error = errorCodeFromErrno(errno);
+    ::close(fd);
+    return File();
+  }
+  if (sharing == Sharing::kReadShared && !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    error = S_ISDIR(info.st_mode) ? kErrorAccessDenied : kErrorInvalidData;
+    return File();
+  }
+  if (!exclusiveFiles().acquire(info.st_dev, info.st_ino, fd, sharing == Sharing::kExclusive)) {
+    ::close(fd);
+    error = kErrorSharingViolation;
+    return File();
+  }
+  // Reads of a regular file do not block anyway; the flag was only for the open.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  error = kErrorSuccess;
+  return File(fd);
+}
+
+File File::createNew(std::u16string_view path, ErrorCode& error) {
+  const std::string bytes = encodePath(path);
+  const int fd = ::open(bytes.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errorCodeFromErrno(errno);
+    return File();
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !exclusiveFiles().acquire(info.st_dev, info.st_ino, fd, true)) {
+    error = kErrorSharingViolation;
+    ::close(fd);
+    return File();
+  }
+  error = kErrorSuccess;
+  return File(fd);
+}
+
+bool File::read(void* buffer, std::uint32_t size, std::uint32_t& bytesRead, ErrorCode& error) {
+  bytesRead = 0;
+  for (;;) {
+    const ssize_t got = ::read(static_cast<int>(handle_), buffer, size);
+    if (got >= 0) {
+      bytesRead = static_cast<std::uint32_t>(got);
+      return true;
+    }
+    if (errno != EINTR) {
+      error = errorCodeFromErrno(errno);
+      return false;
+    }
+  }
+}
+
+bool File::write(const void* data, std::uint32_t size, ErrorCode& error) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t put = ::write(static_cast<int>(handle_), p, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      error = errorCodeFromErrno(errno);
+      return false;
+    }
+    p += put;
+    size -= static_cast<std::uint32_t>(put);
+  }
+  return true;
+}
+
+void File::close() {
+  if (handle_ == kInvalid) return;
+  const int fd = static_cast<int>(std::exchange(handle_, kInvalid));
+  exclusiveFiles().release(fd);
+  ::close(fd);
+}
+
+}  // namespace Tallyroot::platform

@@ -1,0 +1,47 @@
+// The fixed head of a directory entry: attributes, three times and the length, laid out
+// exactly as the first 44 bytes of a Windows find record so that listings on every platform
+// fill the element store the same way.
+#pragma once
+
+#include <cstdint>
+
+namespace Tallyroot::platform {
+
+inline constexpr std::uint32_t kAttributeReadOnly = 0x1;
+inline constexpr std::uint32_t kAttributeHidden = 0x2;
+inline constexpr std::uint32_t kAttributeSystem = 0x4;
+inline constexpr std::uint32_t kAttributeDirectory = 0x10;
+inline constexpr std::uint32_t kAttributeArchive = 0x20;
+inline constexpr std::uint32_t kAttributeNormal = 0x80;
+
+// 100-nanosecond ticks since 1601-01-01 UTC, low half first.
+struct FileTime {
+  std::uint32_t dwLowDateTime = 0;
+  std::uint32_t dwHighDateTime = 0;
+
+  std::uint64_t ticks() const { return (std::uint64_t{dwHighDateTime} << 32) | dwLowDateTime; }
+  static FileTime fromTicks(std::uint64_t t) {
+    return {static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(t >> 32)};
+  }
+};
+
+struct RecordHead {
+  std::uint32_t dwFileAttributes = 0;
+  FileTime ftCreationTime;
+  FileTime ftLastAccessTime;
+  FileTime ftLastWriteTime;
+  std::uint32_t nFileSizeHigh = 0;
+  std::uint32_t nFileSizeLow = 0;
+  std::uint32_t dwReserved0 = 0;
+  std::uint32_t dwReserved1 = 0;
+
+  std::uint64_t size() const { return (std::uint64_t{nFileSizeHigh} << 32) | nFileSizeLow; }
+  void setSize(std::uint64_t size) {
+    nFileSizeHigh = static_cast<std::uint32_t>(size >> 32);
+    nFileSizeLow = static_cast<std::uint32_t>(size);
+  }
+  bool isDirectory() const { return (dwFileAttributes & kAttributeDirectory) != 0; }
+};
+static_assert(sizeof(RecordHead) == 44, "the record head must keep the find-record layout");
+
+}  // namespace Tallyroot::platform

@@ -1,0 +1,22 @@
+// Standard output: the results of a run, in the platform's text encoding.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace Tallyroot::platform {
+
+class StandardOutput {
+ public:
+  virtual ~StandardOutput() = default;
+  // True when standard output is a character device (a terminal, or the null device).
+  virtual bool isCharacterDevice() const = 0;
+  virtual void write(std::u16string_view text) = 0;
+  virtual void flush() = 0;
+};
+
+// The process's standard output. Text written to it is kept in order with everything else
+// the process writes there.
+StandardOutput& standardOutput();
+
+}  // namespace Tallyroot::platform

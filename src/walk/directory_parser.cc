@@ -1,0 +1,80 @@
+#include "walk/directory_parser.h"
+
+#include <cstring>
+
+#include "actions/element_paths.h"
+
+namespace Tallyroot {
+namespace {
+
+std::int32_t statusFromError(platform::ErrorCode error) {
+  if (error == platform::kErrorNoMoreFiles) return platform::kSFalse;
+  return static_cast<std::int32_t>(platform::hresultFromWin32(error));
+}
+
+}  // namespace
+
+std::int32_t ODirectoryParserW::open(std::u16string_view folderPath, std::uint32_t flags) {
+  close();
+  std::u16string prefix(folderPath);
+  if (prefix.empty() || prefix.back() != nativeSeparator()) prefix.push_back(nativeSeparator());
+  const platform::ErrorCode error = search_.first(prefix, findData_);
+  if (error != platform::kErrorSuccess) {
+    search_.close();
+    return static_cast<std::int32_t>(platform::hresultFromWin32(error));
+  }
+  prefix_ = std::move(prefix);
+  flags_ = flags;
+  status_ = 0;
+  open_ = true;
+  return 0;
+}
+
+bool ODirectoryParserW::passes() const {
+  const std::u16string_view name(findData_.name, findData_.nameLength);
+  if (name == u"." || name == u"..") return false;
+  const std::uint32_t attributes = findData_.head.dwFileAttributes;
+  if ((attributes & platform::kAttributeHidden) && !(flags_ & kEnumHidden)) return false;
+  if ((attributes & platform::kAttributeSystem) && !(flags_ & kEnumSystem)) return false;
+  if ((attributes & platform::kAttributeDirectory) && !(flags_ & kEnumFolders)) return false;
+  if (!(attributes & platform::kAttributeDirectory) && !(flags_ & kEnumFiles)) return false;
+  return true;
+}
+
+std::int32_t ODirectoryParserW::next(ElementRecord* record) {
+  if (status_ != 0) return status_;
+  while (!passes()) {
+    const platform::ErrorCode error = search_.next(findData_);
+    if (error != platform::kErrorSuccess) {
+      status_ = statusFromError(error);
+      return status_;
+    }
+  }
+  const std::size_t prefixLength = (flags_ & kEnumFullPath) ? prefix_.size() : 0;
+  if (prefixLength + findData_.nameLength > kMaxRecordPathUnits) {
+    // The record cannot hold such a path; the listing cannot go on truthfully.
+    status_ =
+        static_cast<std::int32_t>(platform::hresultFromWin32(platform::kErrorFilenameTooLong));
+    return status_;
+  }
+  static_cast<platform::RecordHead&>(*record) = findData_.head;
+  char16_t* path = record->path();
+  std::memcpy(path, prefix_.data(), prefixLength * sizeof(char16_t));
+  std::memcpy(path + prefixLength, findData_.name, findData_.nameLength * sizeof(char16_t));
+  path[prefixLength + findData_.nameLength] = 0;
+
+  const platform::ErrorCode error = search_.next(findData_);
+  if (error != platform::kErrorSuccess) status_ = statusFromError(error);
+  return 0;
+}
+
+void ODirectoryParserW::close() {
+  if (!open_) return;
+  search_.close();
+  flags_ = 0;
+  prefix_.clear();
+  open_ = false;
+  status_ = platform::kEFail;
+}
+
+}  // namespace Tallyroot

@@ -1,0 +1,47 @@
+// Reads the entries of one folder, one at a time, filtered by kind and by the hidden and
+// system attributes, straight into a record of the entry store. It reads one entry ahead, so
+// that the end of the listing or an error is reported by the call after the last entry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/directory_search.h"
+#include "walk/entry_store.h"
+
+namespace Tallyroot {
+
+inline constexpr std::uint32_t kEnumFiles = 0x1;
+inline constexpr std::uint32_t kEnumFolders = 0x2;
+inline constexpr std::uint32_t kEnumFullPath = 0x4;
+inline constexpr std::uint32_t kEnumHidden = 0x100;
+inline constexpr std::uint32_t kEnumSystem = 0x200;
+
+class ODirectoryParserW {
+ public:
+  ODirectoryParserW() = default;
+  virtual ~ODirectoryParserW() { close(); }
+
+  // Starts the listing: 0, or a negative HRESULT when the folder cannot be listed.
+  std::int32_t open(std::u16string_view folderPath, std::uint32_t flags);
+  // 0: the next entry that passes the filter was written into `record`; 1 (S_FALSE): no
+  // entry left; negative: the listing failed. Only a result of 0 writes to `record`.
+  std::int32_t next(ElementRecord* record);
+  void close();
+
+  // The identity of the folder being listed (valid while open).
+  platform::FolderIdentity identity() const { return search_.identity(); }
+
+ private:
+  bool passes() const;
+
+  std::uint32_t flags_ = 0;
+  std::u16string prefix_;
+  platform::FoundEntry findData_;
+  platform::DirectorySearch search_;
+  bool open_ = false;
+  std::int32_t status_ = platform::kEFail;
+};
+
+}  // namespace Tallyroot

@@ -1,0 +1,79 @@
+// Keeps every element the walk meets until the end of the run: the element records in an
+// arena of large reserved regions committed step by step (records never move, so entries
+// and actions may hold their addresses), one element list per listed folder, and one path
+// record per path argument.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/record_head.h"
+
+namespace Tallyroot {
+
+// One element as listed: the 44-byte head, then its zero-terminated path.
+struct ElementRecord : platform::RecordHead {
+  static constexpr std::size_t kPathOffset = sizeof(platform::RecordHead);
+
+  char16_t* path() {
+    return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(this) + kPathOffset);
+  }
+  const char16_t* path() const {
+    return reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(this) + kPathOffset);
+  }
+  std::u16string_view pathView() const { return std::u16string_view(path()); }
+};
+
+struct ElementList;
+
+struct ElementEntry {
+  ElementRecord* record = nullptr;
+  std::unique_ptr<ElementList> children;  // a folder's own elements; none for a file
+  std::uint32_t checksum[4] = {};         // a file's checksum as its visit leaves it
+};
+
+struct ElementList {
+  std::vector<ElementEntry> entries;
+};
+
+struct PathRecord {
+  std::uint8_t isFolder = 0;
+  std::u16string root;
+  std::unique_ptr<ElementList> elements;
+};
+
+// Room kept committed after every slot: a 44-byte head and 32,768 code units of path.
+inline constexpr std::size_t kSlotHeadroom = 65580;
+// Longest path (in code units, without the terminator) a record can hold.
+inline constexpr std::size_t kMaxRecordPathUnits = 32767;
+
+class EntryArena {
+ public:
+  EntryArena() = default;
+  ~EntryArena();
+  EntryArena(const EntryArena&) = delete;
+  EntryArena& operator=(const EntryArena&) = delete;
+
+  // Reserves the first region and commits its first step. False when memory is short.
+  bool create(std::size_t pageSize);
+  // The slot the next record goes into; its path starts empty.
+  ElementRecord* currentSlot() { return reinterpret_cast<ElementRecord*>(arenaBase + used); }
+  // Closes the record in the current slot and returns the new current slot, or nullptr when
+  // no more memory can be had (the closed record stays valid).
+  ElementRecord* advanceArena();
+
+  std::size_t reserveSize = 0;
+  std::size_t commitStep = 0;
+  std::vector<char*> retiredRegions;
+  char* arenaBase = nullptr;
+  std::size_t committed = 0;
+  std::size_t used = 0;
+};
+
+void appendElement(ElementList& list, ElementRecord* record);
+
+}  // namespace Tallyroot

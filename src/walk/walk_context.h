@@ -1,0 +1,30 @@
+// The record of one run that every call of the tree walk receives.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/directory_search.h"
+#include "walk/entry_store.h"
+
+namespace Tallyroot {
+
+class Action;
+class FileDigestContext;
+
+struct WalkContext {
+  EntryArena arena;
+  // One per path argument walked; its size is the index of the path being walked.
+  std::vector<PathRecord> pathRecords;
+  char16_t checksumType = u'm';
+  std::uint32_t enumFlags = 0x7;
+  Action* action = nullptr;
+  FileDigestContext* digest = nullptr;
+  bool ignoreErrors = false;
+  // The folders from the top folder of the current argument down to the one being walked,
+  // so that a link back to one of them is not followed round and round.
+  std::vector<platform::FolderIdentity> folderChain;
+};
+
+}  // namespace Tallyroot
