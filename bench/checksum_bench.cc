@@ -1,0 +1,74 @@
+// Throughput of the checksum engines over 4 MiB buffers, the size of the file digest's reads.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "checksum/crc32.h"
+#include "checksum/md5.h"
+
+namespace Tallyroot {
+namespace {
+
+constexpr std::size_t bufferSize = 4 << 20;
+
+const std::vector<unsigned char>& buffer() {
+  static const std::vector<unsigned char> bytes = [] {
+    std::mt19937 generator(42);
+    std::vector<unsigned char> random(bufferSize);
+    for (auto& byte : random) byte = static_cast<unsigned char>(generator());
+    return random;
+  }();
+  return bytes;
+}
+
+using CrcPath = void (CCRC<unsigned int>::*)(const unsigned char*, std::size_t);
+
+void crcThroughput(benchmark::State& state, CrcPath path) {
+  const auto& data = buffer();
+  CCRC<unsigned int> engine;
+  engine.value = 0;
+  for (auto _ : state) {
+    (engine.*path)(data.data(), data.size());
+    benchmark::DoNotOptimize(engine.value);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(data.size()));
+}
+
+void BM_CrcByteTable(benchmark::State& state) {
+  crcThroughput(state, &CCRC<unsigned int>::updateBytewise);
+}
+
+void BM_CrcSlicing(benchmark::State& state) {
+  crcThroughput(state, &CCRC<unsigned int>::updateSlicing);
+}
+
+void BM_CrcCarryless(benchmark::State& state) {
+  if (!CCRC<unsigned int>().carrylessAvailable()) {
+    state.SkipWithError("no carry-less multiplication on this processor");
+    return;
+  }
+  crcThroughput(state, &CCRC<unsigned int>::updateCarryless);
+}
+
+void BM_Md5(benchmark::State& state) {
+  const auto& data = buffer();
+  for (auto _ : state) {
+    CHashMD5 engine;
+    engine.update(data.data(), static_cast<std::uint32_t>(data.size()));
+    engine.finish();
+    benchmark::DoNotOptimize(engine.state);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(data.size()));
+}
+
+BENCHMARK(BM_CrcByteTable);
+BENCHMARK(BM_CrcSlicing);
+BENCHMARK(BM_CrcCarryless);
+BENCHMARK(BM_Md5);
+
+}  // namespace
+}  // namespace Tallyroot

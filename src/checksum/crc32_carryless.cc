@@ -1,0 +1,126 @@
+// The carry-less multiplication path of the CRC engine, for x86-64 processors with PCLMULQDQ.
+// It is compiled for that instruction set through function attributes only, so the file needs
+// no special compiler flags, and it is chosen at run time; elsewhere the engine uses slicing.
+//
+// How the folding works. Read 16 bytes little-endian as a 128-bit number X; since the register
+// is reflected, bit k of X is the coefficient of x^(127-k) of the block's polynomial. The low
+// 64-bit lane H holds the degrees 64..127 (bit k of H stands for x^(63-k)), the high lane L the
+// degrees 0..63. Moving X forward over D bits of later data means replacing it by
+//   X·x^D = H·x^(D+64) + L·x^D   (mod P).
+// A folding constant C = x^n mod P is kept in register form in the low 32 bits of a lane (bit k
+// stands for x^(31-k)). The carry-less product of H and C then has bit m standing for x^(94-m),
+// which read as a 128-bit block (bit m for x^(127-m)) is H·C·x^33. Hence the constants
+//   for H: x^(D+31) mod P,   for L: x^(D-33) mod P,
+// computed at compile time by CCRC::powerOfX from the generator 0x04C11DB7 of this CRC. The
+// register is folded in by XOR into the first four bytes. What is left at the end is one 16-byte
+// block with the same remainder modulo P as everything consumed; the caller runs the table over
+// it from a zero register, which replaces a Barrett reduction and needs no further constants.
+#include "checksum/crc32.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace Tallyroot {
+
+#if defined(__x86_64__)
+
+namespace {
+
+#define TALLYROOT_CARRYLESS_TARGET __attribute__((target("pclmul,sse4.1")))
+
+struct FoldConstants {
+  std::uint64_t forHighDegrees;  // multiplies the low lane
+  std::uint64_t forLowDegrees;   // multiplies the high lane
+};
+
+constexpr FoldConstants foldOver(unsigned int bits) {
+  return {CCRC<unsigned int>::powerOfX(bits + 31), CCRC<unsigned int>::powerOfX(bits - 33)};
+}
+
+// The four distances used: one block (16 bytes), two, three, and four blocks for the main loop,
+// which keeps four independent accumulators to hide the multiplier's latency.
+constexpr FoldConstants fold128 = foldOver(128);
+constexpr FoldConstants fold256 = foldOver(256);
+constexpr FoldConstants fold384 = foldOver(384);
+constexpr FoldConstants fold512 = foldOver(512);
+
+// The values, for reference when reading a disassembly or porting the path.
+static_assert(fold128.forHighDegrees == 0x07A0EFB3 && fold128.forLowDegrees == 0x01E0F893);
+static_assert(fold256.forHighDegrees == 0x013ACE45 && fold256.forLowDegrees == 0x06C106CD);
+static_assert(fold384.forHighDegrees == 0x0053531B && fold384.forLowDegrees == 0x0690908B);
+static_assert(fold512.forHighDegrees == 0x07DBE810 && fold512.forLowDegrees == 0x00CC3A89);
+
+TALLYROOT_CARRYLESS_TARGET inline __m128i constantsOf(const FoldConstants& c) {
+  return _mm_set_epi64x(static_cast<long long>(c.forLowDegrees),
+                        static_cast<long long>(c.forHighDegrees));
+}
+
+TALLYROOT_CARRYLESS_TARGET inline __m128i fold(__m128i x, __m128i constants) {
+  return _mm_xor_si128(_mm_clmulepi64_si128(x, constants, 0x00),
+                       _mm_clmulepi64_si128(x, constants, 0x11));
+}
+
+TALLYROOT_CARRYLESS_TARGET inline __m128i load(const unsigned char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+TALLYROOT_CARRYLESS_TARGET std::size_t foldBlocks(unsigned int reg, const unsigned char* data,
+                                                  std::size_t length, unsigned char remainder[16]) {
+  if (length < 64) return 0;
+  __m128i x0 = _mm_xor_si128(load(data), _mm_cvtsi32_si128(static_cast<int>(reg)));
+  __m128i x1 = load(data + 16);
+  __m128i x2 = load(data + 32);
+  __m128i x3 = load(data + 48);
+  std::size_t consumed = 64;
+
+  const __m128i k512 = constantsOf(fold512);
+  while (length - consumed >= 64) {
+    const unsigned char* p = data + consumed;
+    x0 = _mm_xor_si128(fold(x0, k512), load(p));
+    x1 = _mm_xor_si128(fold(x1, k512), load(p + 16));
+    x2 = _mm_xor_si128(fold(x2, k512), load(p + 32));
+    x3 = _mm_xor_si128(fold(x3, k512), load(p + 48));
+    consumed += 64;
+  }
+
+  // Bring the three older accumulators forward to the end of the newest one.
+  __m128i x = _mm_xor_si128(fold(x0, constantsOf(fold384)), fold(x1, constantsOf(fold256)));
+  const __m128i k128 = constantsOf(fold128);
+  x = _mm_xor_si128(x, _mm_xor_si128(fold(x2, k128), x3));
+  while (length - consumed >= 16) {
+    x = _mm_xor_si128(fold(x, k128), load(data + consumed));
+    consumed += 16;
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(remainder), x);
+  return consumed;
+}
+
+#undef TALLYROOT_CARRYLESS_TARGET
+
+}  // namespace
+
+std::size_t CCRC<unsigned int>::foldCarryless(unsigned int reg, const unsigned char* data,
+                                              std::size_t length, unsigned char remainder[16]) {
+  return foldBlocks(reg, data, length, remainder);
+}
+
+bool CCRC<unsigned int>::detectCarryless() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+}
+
+#else  // not x86-64: the engine stays with slicing
+
+std::size_t CCRC<unsigned int>::foldCarryless(unsigned int, const unsigned char*, std::size_t,
+                                              unsigned char[16]) {
+  return 0;
+}
+
+bool CCRC<unsigned int>::detectCarryless() {
+  return false;
+}
+
+#endif
+
+}  // namespace Tallyroot

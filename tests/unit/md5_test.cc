@@ -1,0 +1,174 @@
+#include "checksum/md5.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Tallyroot {
+namespace {
+
+struct Digest {
+  std::uint32_t words[4];
+  bool operator==(const Digest&) const = default;
+};
+
+Digest digestOf(const void* data, std::size_t length) {
+  CHashMD5 engine;
+  engine.update(data, static_cast<std::uint32_t>(length));
+  engine.finish();
+  return {{engine.state[0], engine.state[1], engine.state[2], engine.state[3]}};
+}
+
+Digest digestOf(const std::string& text) {
+  return digestOf(text.data(), text.size());
+}
+
+// The form in which the program prints a digest: the four words as numbers.
+std::string printed(const Digest& d) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%08x %08x %08x %08x", d.words[0], d.words[1], d.words[2],
+                d.words[3]);
+  return text;
+}
+
+// The usual MD5 hexadecimal text: the sixteen bytes, each word little-endian.
+std::string usualHex(const Digest& d) {
+  std::string text;
+  for (const std::uint32_t word : d.words) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      char pair[3];
+      std::snprintf(pair, sizeof pair, "%02x", (word >> shift) & 0xFFu);
+      text += pair;
+    }
+  }
+  return text;
+}
+
+std::vector<unsigned char> randomBytes(std::size_t count, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::vector<unsigned char> bytes(count);
+  for (auto& byte : bytes) byte = static_cast<unsigned char>(generator());
+  return bytes;
+}
+
+TEST(Md5Test, PrintedDigestsOfReferenceInputs) {
+  struct Case {
+    std::string input;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {"", "d98c1dd4 04b2008f 980980e9 7e42f8ec"},
+      {"abc", "98500190 b04fd23c 7d3f96d6 727fe128"},
+      {"123456789", "94e7f925 38453b32 1f18f585 0b4d621b"},
+      {std::string(55, 'a'), "b67217ef 22a1f9df 95528535 65dfd04a"},
+      // Length 56 modulo 64: no end marker, one compression fewer than RFC 1321.
+      {std::string(56, 'a'), "52299795 49314d8c 0a8bedaa bb5988ca"},
+      {std::string(57, 'a'), "6d902b65 8496af60 b621bd4e 935ef374"},
+      // Further lengths of that class, computed with a separate, plain model of the compression
+      // function and this final step.
+      {std::string(120, 'a'), "2dcf3696 470b6540 ac2a91f6 49968a2b"},
+      {std::string(184, 'a'), "0c13c3fd de552f46 fcc18f93 6e76dead"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(printed(digestOf(c.input)), c.digest) << c.input.size() << " bytes";
+  }
+}
+
+// Lengths other than 56 modulo 64 give RFC 1321's digests; its test suite covers one and two
+// final blocks and inputs longer than one block.
+TEST(Md5Test, OtherLengthsGiveTheDigestsOfRfc1321) {
+  struct Case {
+    std::string input;
+    const char* hex;
+  };
+  const Case cases[] = {
+      {"", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"a", "0cc175b9c0f1b6a831c399e269772661"},
+      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+      {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+       "d174ab98d277d9f5a5611c2c9f419d9f"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57edf4a22be3c955ac49da2e2107b67a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(usualHex(digestOf(c.input)), c.hex) << c.input;
+}
+
+// The bit length is written from all 64 bits of the count: pretend 4 GiB passed before "abc".
+// Expected value from the same plain model: the block "abc", the marker, 52 zero bytes and the
+// bit length (2^32 + 3) * 8, compressed once from the start values.
+TEST(Md5Test, BitLengthKeepsCountsBeyondFourGibibytes) {
+  CHashMD5 engine;
+  engine.count = std::uint64_t{1} << 32;
+  engine.update("abc", 3);
+  engine.finish();
+  EXPECT_EQ(printed({{engine.state[0], engine.state[1], engine.state[2], engine.state[3]}}),
+            "73a3a1da 254db4af 2045d640 823cc213");
+}
+
+TEST(Md5Test, PiecewiseFeedingEqualsOneCall) {
+  // Spare bytes in front so that the input can also start off word alignment.
+  const auto buffer = randomBytes(3 + 700, 1);
+  std::mt19937 generator(2);
+  for (const std::size_t offset : {0, 3}) {
+    const unsigned char* data = buffer.data() + offset;
+    for (std::size_t length = 0; length <= 700; ++length) {
+      const Digest whole = digestOf(data, length);
+      for (const std::size_t pieceSize : {1, 7, 63, 64, 65, 0}) {
+        CHashMD5 engine;
+        std::size_t done = 0;
+        while (done < length) {
+          // Size 0 stands for random pieces, empty ones included.
+          std::size_t size = pieceSize != 0 ? pieceSize : generator() % 200;
+          size = std::min(size, length - done);
+          engine.update(data + done, static_cast<std::uint32_t>(size));
+          done += size;
+        }
+        engine.finish();
+        const Digest pieces{{engine.state[0], engine.state[1], engine.state[2], engine.state[3]}};
+        ASSERT_EQ(pieces, whole) << "length " << length << ", offset " << offset << ", pieces of "
+                                 << pieceSize;
+      }
+    }
+  }
+}
+
+TEST(Md5Test, LargeReadsEqualSmallOnes) {
+  // Reads of 4 MiB, as the file digest makes them, against 4,096-byte reads.
+  const auto data = randomBytes((8 << 20) + 56, 3);
+  CHashMD5 large;
+  CHashMD5 small;
+  for (std::size_t done = 0; done < data.size();) {
+    const std::size_t size = std::min<std::size_t>(4 << 20, data.size() - done);
+    large.update(data.data() + done, static_cast<std::uint32_t>(size));
+    done += size;
+  }
+  for (std::size_t done = 0; done < data.size();) {
+    const std::size_t size = std::min<std::size_t>(4096, data.size() - done);
+    small.update(data.data() + done, static_cast<std::uint32_t>(size));
+    done += size;
+  }
+  large.finish();
+  small.finish();
+  EXPECT_TRUE(std::equal(large.state, large.state + 4, small.state));
+}
+
+TEST(Md5Test, TransformCompressesTheBlockLikeUpdate) {
+  const auto data = randomBytes(64, 4);
+  CHashMD5 direct;
+  std::copy(data.begin(), data.end(), direct.block);
+  direct.transform();
+  CHashMD5 fed;
+  fed.update(data.data(), 64);
+  EXPECT_TRUE(std::equal(direct.state, direct.state + 4, fed.state));
+  EXPECT_EQ(fed.blockUsed, 0u);
+  EXPECT_EQ(fed.count, 64u);
+}
+
+}  // namespace
+}  // namespace Tallyroot
