@@ -8,7 +8,12 @@
 
 int main(int argc, char** argv) {
   std::vector<std::u16string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.push_back(Tallyroot::platform::decodePath(argv[i]));
+  for (int i = 1; i < argc; ++i) {
+    // A switch is text, not a name: "-?" must stay a question mark.
+    const bool isSwitch = argv[i][0] == '-';
+    arguments.push_back(isSwitch ? Tallyroot::platform::decodeText(argv[i])
+                                 : Tallyroot::platform::decodePath(argv[i]));
+  }
   const int code = Tallyroot::runDriver(arguments);
   return code == Tallyroot::kExitFailure ? 255 : code;
 }

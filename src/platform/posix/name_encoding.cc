@@ -84,9 +84,7 @@ bool isTerminalControl(char32_t c) {
   return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
 }
 
-}  // namespace
-
-void appendDecodedPath(std::u16string& out, std::string_view bytes) {
+void appendDecoded(std::u16string& out, std::string_view bytes, bool mapForbidden) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t i = 0;
   while (i < bytes.size()) {
@@ -97,8 +95,10 @@ void appendDecodedPath(std::u16string& out, std::string_view bytes) {
       ++i;
       continue;
     }
-    if (c >= kPrivateUseBase && c < kPrivateUseBase + 0x80 &&
-        isWindowsForbidden(c - kPrivateUseBase)) {
+    if (!mapForbidden) {
+      appendUtf16(out, c);
+    } else if (c >= kPrivateUseBase && c < kPrivateUseBase + 0x80 &&
+               isWindowsForbidden(c - kPrivateUseBase)) {
       // Would read back as the forbidden character: keep the bytes instead.
       for (std::size_t k = 0; k < length; ++k) {
         out.push_back(static_cast<char16_t>(kLoneSurrogateBase + (p[i + k] - 0x80)));
@@ -110,6 +110,18 @@ void appendDecodedPath(std::u16string& out, std::string_view bytes) {
     }
     i += length;
   }
+}
+
+}  // namespace
+
+void appendDecodedPath(std::u16string& out, std::string_view bytes) {
+  appendDecoded(out, bytes, true);
+}
+
+std::u16string decodeText(std::string_view bytes) {
+  std::u16string out;
+  appendDecoded(out, bytes, false);
+  return out;
 }
 
 std::u16string decodePath(std::string_view bytes) {

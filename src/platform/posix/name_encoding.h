@@ -14,6 +14,8 @@ namespace Tallyroot::platform {
 // Appends the UTF-16 form of a path's bytes; '/' stays the separator.
 void appendDecodedPath(std::u16string& out, std::string_view bytes);
 std::u16string decodePath(std::string_view bytes);
+// Text that is not a name (a command-line switch): only invalid bytes are mapped.
+std::u16string decodeText(std::string_view bytes);
 
 enum class OutputTarget {
   kFileSystem,  // the exact original bytes

@@ -1,0 +1,255 @@
+#include "sandbox.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string programPath() {
+  if (const char* program = std::getenv("TALLYROOT_E2E_PROGRAM")) return program;
+  return TALLYROOT_PROGRAM;
+}
+
+// CP1252 to UTF-8, for what the Windows program writes to a redirected file.
+std::string cp1252ToUtf8(const std::string& bytes) {
+  static const char16_t kHigh[32] = {
+      0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  std::string out;
+  for (unsigned char c : bytes) {
+    char32_t u = c;
+    if (c >= 0x80 && c < 0xA0) u = kHigh[c - 0x80];
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string normalise(const std::string& raw) {
+  if (!targetIsWindows()) return raw;
+  std::string text = cp1252ToUtf8(raw);
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+std::string readAll(int fd) {
+  std::string out;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(got));
+  }
+  return out;
+}
+
+}  // namespace
+
+bool targetIsWindows() {
+  const char* wine = std::getenv("TALLYROOT_E2E_WINE");
+  return wine != nullptr && std::string(wine) == "1";
+}
+
+void Sandbox::SetUp() {
+  std::string pattern = (fs::temp_directory_path() / "tallyroot-e2e-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  root_ = pattern;
+}
+
+void Sandbox::TearDown() {
+  if (root_.empty()) return;
+  // Folders a test made unreadable must be readable again to be removed.
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(
+           root_, fs::directory_options::skip_permission_denied, error);
+       it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (it->is_directory(error) && !it->is_symlink(error)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    }
+  }
+  ::chmod(root_.c_str(), 0700);
+  std::string command = "chmod -R u+rwx '" + root_ + "' 2>/dev/null; rm -rf '" + root_ + "'";
+  if (std::system(command.c_str()) != 0) {
+    ADD_FAILURE() << "could not remove " << root_;
+  }
+}
+
+std::string Sandbox::hostPath(const std::string& relative) const {
+  return relative.empty() ? root_ : root_ + "/" + relative;
+}
+
+std::string Sandbox::shown(const std::string& relative) const {
+  std::string path = hostPath(relative);
+  if (!targetIsWindows()) return path;
+  std::string windows = "Z:";
+  for (char c : path) windows += (c == '/') ? '\\' : c;
+  return windows;
+}
+
+std::string Sandbox::sw(const std::string& name) {
+  return (targetIsWindows() ? "/" : "-") + name;
+}
+
+std::string Sandbox::nl() {
+  return "\n";
+}
+
+void Sandbox::makeFolder(const std::string& relative) const {
+  fs::create_directories(hostPath(relative));
+}
+
+void Sandbox::writeFile(const std::string& relative, const std::string& bytes) const {
+  const fs::path path = hostPath(relative);
+  fs::create_directories(path.parent_path());
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Sandbox::readFile(const std::string& relative) const {
+  std::ifstream file(hostPath(relative), std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+bool Sandbox::exists(const std::string& relative) const {
+  return fs::exists(hostPath(relative));
+}
+
+RunResult Sandbox::run(const std::vector<std::string>& arguments, const RunOptions& options) const {
+  std::vector<std::string> argv;
+  if (targetIsWindows()) argv.push_back("wine");
+  argv.push_back(programPath());
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // No controlling terminal: the program finds no console, as in a batch job.
+    ::setsid();
+    const int devNull = ::open("/dev/null", O_RDWR);
+    ::dup2(devNull, STDIN_FILENO);
+    if (!options.stdoutFile.empty()) {
+      const int out = ::open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, STDOUT_FILENO);
+    } else {
+      ::dup2(pipeFds[1], STDOUT_FILENO);
+    }
+    if (!targetIsWindows()) ::dup2(devNull, STDERR_FILENO);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    const std::string cwd = options.workingDirectory.empty() ? root_ : options.workingDirectory;
+    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+    for (const std::string& entry : options.environment) ::putenv(const_cast<char*>(entry.c_str()));
+    std::vector<char*> raw;
+    for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
+    raw.push_back(nullptr);
+    ::execvp(raw[0], raw.data());
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  RunResult result;
+  result.raw = readAll(pipeFds[0]);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (!options.stdoutFile.empty()) {
+    std::ifstream file(options.stdoutFile, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    result.raw = content.str();
+  }
+  result.out = normalise(result.raw);
+  return result;
+}
+
+std::string utf16le(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char b = static_cast<unsigned char>(utf8[i]);
+    char32_t c;
+    std::size_t length;
+    if (b < 0x80) {
+      c = b, length = 1;
+    } else if (b < 0xE0) {
+      c = b & 0x1F, length = 2;
+    } else if (b < 0xF0) {
+      c = b & 0x0F, length = 3;
+    } else {
+      c = b & 0x07, length = 4;
+    }
+    for (std::size_t k = 1; k < length; ++k)
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += length;
+    auto put = [&](char16_t unit) {
+      out += static_cast<char>(unit & 0xFF);
+      out += static_cast<char>(unit >> 8);
+    };
+    if (c >= 0x10000) {
+      put(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      put(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      put(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
+std::string fromUtf16le(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    char32_t c =
+        static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
+      const char32_t low = static_cast<unsigned char>(bytes[i + 2]) |
+                           (static_cast<unsigned char>(bytes[i + 3]) << 8);
+      c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace e2e
