@@ -1,9 +1,11 @@
 #include "sandbox.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +168,13 @@ RunResult Sandbox::run(const std::vector<std::string>& arguments, const RunOptio
     ::close(pipeFds[1]);
     const std::string cwd = options.workingDirectory.empty() ? root_ : options.workingDirectory;
     if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+    if (options.fileSizeLimit > 0) {
+      // Writes beyond the limit fail as on a full disk instead of killing the process.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                         static_cast<rlim_t>(options.fileSizeLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     for (const std::string& entry : options.environment) ::putenv(const_cast<char*>(entry.c_str()));
     std::vector<char*> raw;
     for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));

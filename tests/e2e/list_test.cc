@@ -1,0 +1,312 @@
+// Checksum lists: what a store run writes, byte for byte, and what a comparison reports.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "sandbox.h"
+
+namespace e2e {
+namespace {
+
+class ListTest : public Sandbox {
+ protected:
+  std::string storedList(const std::vector<std::string>& arguments,
+                         const std::string& list = "list.txt") {
+    std::vector<std::string> all = arguments;
+    all.push_back(sw("store"));
+    all.push_back(hostPath(list));
+    const RunResult result = run(all);
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_EQ(result.out, "") << "a store run prints nothing but errors";
+    return fromUtf16le(readFile(list));
+  }
+
+  RunResult compare(std::vector<std::string> arguments, const std::string& list = "list.txt") {
+    arguments.push_back(sw("compare"));
+    arguments.push_back(hostPath(list));
+    return run(arguments);
+  }
+
+  // The tagged result lines a redirected comparison prints, with the sandbox as root.
+  std::string tagged(const std::vector<std::pair<char, std::string>>& results) const {
+    std::string out;
+    for (const auto& [tag, path] : results)
+      out += std::string("[") + tag + "] " + shown(path) + "\n";
+    return out;
+  }
+};
+
+TEST_F(ListTest, EachChecksumTypeWritesItsLineFormat) {
+  writeFile("notes.txt", std::string(120, 'n'));
+  writeFile("data/b.txt", "abc");
+  writeFile("data/A/x.bin", "123456789");
+  writeFile("data/empty", "");
+  EXPECT_EQ(storedList({"data", "notes.txt", sw("checksum"), "none"}, "none.lst"),
+            "0*notes.txt|120\r\n1*A||\r\n1*A\\x.bin|9\r\n1*b.txt|3\r\n1*empty|0\r\n");
+  EXPECT_EQ(storedList({"data", sw("checksum"), "crc"}, "crc.lst"),
+            "0*A||\r\n0*A\\x.bin|9|0328b978\r\n0*b.txt|3|031a73ae\r\n0*empty|0|00000000\r\n");
+  EXPECT_EQ(storedList({"data"}, "md5.lst"),
+            "0*A||\r\n0*A\\x.bin|9|94e7f925 38453b32 1f18f585 0b4d621b\r\n"
+            "0*b.txt|3|98500190 b04fd23c 7d3f96d6 727fe128\r\n"
+            "0*empty|0|d98c1dd4 04b2008f 980980e9 7e42f8ec\r\n");
+  const std::string date = storedList({"data/b.txt", sw("checksum"), "date"}, "date.lst");
+  EXPECT_TRUE(date.rfind("0*b.txt|3|", 0) == 0) << date;
+  EXPECT_NE(date.find(','), std::string::npos);
+  // UTF-16 little-endian without a byte-order mark: the first bytes are '0', 0.
+  const std::string raw = readFile("md5.lst");
+  EXPECT_EQ(raw.substr(0, 4), std::string("0\0*\0", 4));
+  EXPECT_EQ(raw.size() % 2, 0u);
+}
+
+TEST_F(ListTest, ComparingAnUnchangedTreeReportsNothing) {
+  writeFile("t/a", "1");
+  writeFile("t/sub/b", "22");
+  writeFile("t/sub/deeper/c", "333");
+  writeFile("t/\xc3\xa9t\xc3\xa9", "4444");
+  for (const char* type : {"crc", "md5", "date", "none"}) {
+    const std::string list = std::string(type) + ".lst";
+    storedList({"t", sw("checksum"), type}, list);
+    const RunResult result = compare({"t", sw("checksum"), type}, list);
+    EXPECT_EQ(result.exitCode, 0) << type;
+    EXPECT_EQ(result.out, "") << type;
+  }
+}
+
+TEST_F(ListTest, WorkedExampleComesOutExactly) {
+  writeFile("data/A/x.bin", std::string(4096, 'x'));
+  writeFile("data/b.txt", std::string(12, 'b'));
+  writeFile("data/c.txt", std::string(5, 'c'));
+  storedList({"data", sw("checksum"), "none"});
+  writeFile("data/A/y.bin", "y");
+  ::unlink(hostPath("data/b.txt").c_str());
+  writeFile("data/c.txt", std::string(6, 'c'));
+  writeFile("data/d.txt", "d");
+  const RunResult result = compare({"data", sw("checksum"), "none"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(
+      result.out,
+      tagged(
+          {{'+', "data/A/y.bin"}, {'-', "data/b.txt"}, {'*', "data/c.txt"}, {'+', "data/d.txt"}}));
+}
+
+struct MergeCase {
+  const char* name;
+  std::function<void(const Sandbox&)> before;
+  std::function<void(const Sandbox&)> after;
+  std::vector<std::pair<char, std::string>> results;
+};
+
+class MergeTest : public ListTest {
+ public:
+  void write(const std::string& relative, const std::string& bytes) const {
+    writeFile(relative, bytes);
+  }
+  void folder(const std::string& relative) const { makeFolder(relative); }
+  void remove(const std::string& relative) const {
+    ASSERT_EQ(std::system(("rm -rf '" + hostPath(relative) + "'").c_str()), 0);
+  }
+  void rename(const std::string& from, const std::string& to) const {
+    ASSERT_EQ(::rename(hostPath(from).c_str(), hostPath(to).c_str()), 0);
+  }
+};
+
+TEST_F(MergeTest, ChangesAreReportedInWalkOrder) {
+  const auto base = [this](const Sandbox&) {
+    write("r/a.txt", "a");
+    write("r/gone/one", "1");
+    write("r/gone/two/three", "3");
+    write("r/keep/f", "f");
+    write("r/m", "m");
+    write("r/z.txt", "z");
+  };
+  const std::vector<MergeCase> cases = {
+      {"a deleted folder and all below it",
+       base,
+       [this](const Sandbox&) { remove("r/gone"); },
+       {{'-', "r/gone"}, {'-', "r/gone/one"}, {'-', "r/gone/two"}, {'-', "r/gone/two/three"}}},
+      {"a new folder with contents",
+       base,
+       [this](const Sandbox&) {
+         write("r/new/x", "x");
+         folder("r/new/empty");
+       },
+       {{'+', "r/new"}, {'+', "r/new/empty"}, {'+', "r/new/x"}}},
+      {"a case-only rename is a modification",
+       base,
+       [this](const Sandbox&) { rename("r/a.txt", "r/A.txt"); },
+       {{'*', "r/A.txt"}}},
+      {"a file replaced by a folder",
+       base,
+       [this](const Sandbox&) {
+         remove("r/m");
+         write("r/m/inside", "i");
+       },
+       {{'-', "r/m"}, {'+', "r/m"}, {'+', "r/m/inside"}}},
+      {"a folder replaced by a file",
+       base,
+       [this](const Sandbox&) {
+         remove("r/keep");
+         write("r/keep", "now a file");
+       },
+       {{'+', "r/keep"}, {'-', "r/keep"}, {'-', "r/keep/f"}}},
+      {"the last elements deleted",
+       base,
+       [this](const Sandbox&) {
+         remove("r/m");
+         remove("r/z.txt");
+       },
+       {{'-', "r/m"}, {'-', "r/z.txt"}}},
+      {"a changed length and content",
+       base,
+       [this](const Sandbox&) {
+         write("r/keep/f", "g");
+         write("r/m", "mm");
+       },
+       {{'*', "r/keep/f"}, {'*', "r/m"}}},
+  };
+  for (const MergeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    remove("r");
+    c.before(*this);
+    remove("list.txt");
+    storedList({"r", sw("checksum"), "crc"});
+    c.after(*this);
+    const RunResult result = compare({"r", sw("checksum"), "crc"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, tagged(c.results));
+  }
+}
+
+TEST_F(ListTest, ListOfAnotherChecksumTypeShowsEveryFileModified) {
+  writeFile("t/a", "1");
+  writeFile("t/s/b", "2");
+  storedList({"t", sw("checksum"), "crc"});
+  EXPECT_EQ(compare({"t"}).out, tagged({{'*', "t/a"}, {'*', "t/s/b"}}));
+}
+
+TEST_F(ListTest, EmptyListShowsEverythingNew) {
+  writeFile("t/a", "1");
+  writeFile("t/s/b", "2");
+  writeFile("empty.lst", "");
+  EXPECT_EQ(compare({"t"}, "empty.lst").out, tagged({{'+', "t/a"}, {'+', "t/s"}, {'+', "t/s/b"}}));
+}
+
+TEST_F(ListTest, CompareAndStoreTwiceOnAnUnchangedTree) {
+  writeFile("t/a", "1");
+  writeFile("t/s/b", "2");
+  writeFile("empty.lst", "");
+  const RunResult first =
+      run({"t", sw("compare"), hostPath("empty.lst"), sw("store"), hostPath("one.lst")});
+  EXPECT_EQ(first.out, tagged({{'+', "t/a"}, {'+', "t/s"}, {'+', "t/s/b"}}));
+  EXPECT_EQ(readFile("one.lst"), (storedList({"t"}, "plain.lst"), readFile("plain.lst")));
+  const RunResult second =
+      run({"t", sw("compare"), hostPath("one.lst"), sw("store"), hostPath("two.lst")});
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(readFile("two.lst"), readFile("one.lst"));
+}
+
+TEST_F(ListTest, NewUnreadableFileIsNewThenAnError) {
+  writeFile("t/a", "1");
+  writeFile("old.lst", "");
+  // The new list lies in the walked folder; the run holds it open, so it cannot be read.
+  const RunResult result =
+      run({"t", sw("compare"), hostPath("old.lst"), sw("store"), hostPath("t/b.lst")});
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(result.out, tagged({{'+', "t/a"}, {'+', "t/b.lst"}, {'e', "t/b.lst"}}));
+  // The new list ends with the line before the file that failed.
+  const std::string list = fromUtf16le(readFile("t/b.lst"));
+  EXPECT_TRUE(list.rfind("0*a|1|", 0) == 0) << list;
+  EXPECT_EQ(list.find("\r\n"), list.size() - 2) << list;
+}
+
+TEST_F(ListTest, StoredLinesNothingReachedAreReportedMissing) {
+  writeFile("one/a", "1");
+  writeFile("two/b", "2");
+  writeFile("f.txt", "3");
+  writeFile("g.txt", "4");
+  // Stored with more arguments than the comparison walks: lines of the argument that is no
+  // longer given, and lines after a file argument's own line.
+  storedList({"one", "two", sw("checksum"), "none"});
+  EXPECT_EQ(compare({"one", sw("checksum"), "none"}).out, "[-] b\n");
+  storedList({"f.txt", "g.txt", sw("checksum"), "none"}, "files.lst");
+  EXPECT_EQ(compare({"f.txt", sw("checksum"), "none"}, "files.lst").out, "[-] g.txt\n");
+}
+
+TEST_F(ListTest, PathIndexesCompareAsNumbers) {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < 12; ++i) {
+    const std::string folder = "d" + std::to_string(100 + i);
+    writeFile(folder + "/f", std::to_string(i));
+    arguments.push_back(folder);
+  }
+  arguments.push_back(sw("checksum"));
+  arguments.push_back("none");
+  storedList(arguments);
+  ::unlink(hostPath("d109/f").c_str());
+  writeFile("d110/g", "new");
+  EXPECT_EQ(compare(arguments).out, tagged({{'-', "d109/f"}, {'+', "d110/g"}}));
+}
+
+TEST_F(ListTest, ListsThatAreNotOursAreRefused) {
+  writeFile("t/a", "1");
+  const std::string good = utf16le("0*a|1\r\n");
+  const std::vector<std::pair<const char*, std::string>> lists = {
+      {"odd length", good + "x"},
+      {"no bar", utf16le("0*a\r\n")},
+      {"no line end", good + utf16le("0*b|1")},
+      {"UTF-8 text", "0*a|1\r\n"},
+      {"no index", utf16le("*a|1\r\n")},
+      {"line too long", utf16le("0*" + std::string(40000, 'x') + "|1\r\n")},
+  };
+  for (const auto& [name, bytes] : lists) {
+    SCOPED_TRACE(name);
+    writeFile("bad.lst", bytes);
+    const RunResult result = compare({"t", sw("checksum"), "none"}, "bad.lst");
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_NE(result.out.find("could not open the checksum file\n (0xd)\n"), std::string::npos)
+        << result.out;
+  }
+  writeFile("bom.lst", std::string("\xff\xfe", 2) + good);
+  const RunResult bom = compare({"t", sw("checksum"), "none"}, "bom.lst");
+  EXPECT_EQ(bom.exitCode, 0);
+  EXPECT_EQ(bom.out, "");
+}
+
+TEST_F(ListTest, FailedWriteToTheNewListIsAFailure) {
+  if (targetIsWindows()) GTEST_SKIP() << "the full disk is simulated with a POSIX file size limit";
+  for (int i = 0; i < 3000; ++i) writeFile("t/file" + std::to_string(i), "x");
+  RunOptions fullDisk;
+  fullDisk.fileSizeLimit = 4096;
+  const RunResult result =
+      run({"t", sw("store"), hostPath("full.lst"), sw("checksum"), "none"}, fullDisk);
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_NE(result.out.find("[e] " + shown("full.lst") + "\n"), std::string::npos) << result.out;
+  writeFile("empty.lst", "");
+  const RunResult both = run({"t", sw("compare"), hostPath("empty.lst"), sw("store"),
+                              hostPath("full2.lst"), sw("checksum"), "none"},
+                             fullDisk);
+  EXPECT_EQ(both.exitCode, 255);
+  EXPECT_TRUE(both.out.ends_with("[e] " + shown("full2.lst") + "\n"))
+      << both.out.substr(both.out.size() - 200);
+}
+
+TEST_F(ListTest, OddNamesAreStoredAndComparedWithoutSpuriousDifferences) {
+  if (targetIsWindows()) GTEST_SKIP() << "such names exist on POSIX only";
+  writeFile(std::string("t/bar|name"), "1");
+  writeFile(std::string("t/line\nfeed"), "2");
+  writeFile(std::string("t/back\\slash/inner"), "3");
+  writeFile(std::string("t/bad\xff\xfe"), "4");
+  writeFile(std::string("t/star*colon:"), "5");
+  storedList({"t"});
+  const RunResult result = compare({"t"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "");
+  // The separator between levels is the one backslash a list line holds.
+  const std::string list = readFile("list.txt");
+  EXPECT_NE(list.find(utf16le("0*back\xef\x81\x9cslash\\inner|1|")), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e
