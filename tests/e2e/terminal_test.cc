@@ -1,0 +1,125 @@
+// What a person sees on a real terminal: the program runs in a tmux pane, and the screen is
+// read back. The progress text must be shown while working and gone afterwards, leaving only
+// the results and "finished".
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "sandbox.h"
+
+namespace e2e {
+namespace {
+
+std::string capture(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+  ::pclose(pipe);
+  return out;
+}
+
+std::string shellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+class TerminalTest : public Sandbox {
+ protected:
+  void SetUp() override {
+    Sandbox::SetUp();
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "tmux is not installed";
+    socket_ = "tallyroot-e2e-" + std::to_string(::getpid());
+  }
+  void TearDown() override {
+    if (!socket_.empty())
+      std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str());
+    Sandbox::TearDown();
+  }
+
+  // Runs `commandLine` in a fresh 120x40 pane, waits for it to end, and returns the screen;
+  // `raw` receives every byte the pane was sent.
+  std::string screenAfter(const std::string& commandLine, std::string& raw) {
+    const std::string tmux = "tmux -L " + socket_ + " ";
+    const std::string rawFile = hostPath("pane.raw");
+    const std::string doneFile = hostPath("pane.done");
+    std::system((tmux + "-f /dev/null new-session -d -x 120 -y 40 -s e2e").c_str());
+    std::system((tmux + "pipe-pane -o -t e2e " + shellQuoted("cat > " + rawFile)).c_str());
+    const std::string script = "cd " + shellQuoted(root_) + " && clear && " + commandLine +
+                               "; touch " + shellQuoted(doneFile);
+    std::system((tmux + "send-keys -t e2e " + shellQuoted(script) + " Enter").c_str());
+    for (int i = 0; i < 600 && !exists("pane.done"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    raw = readFile("pane.raw");
+    return capture(tmux + "capture-pane -p -t e2e");
+  }
+
+  std::string program() const {
+    const char* program = std::getenv("TALLYROOT_E2E_PROGRAM");
+    const std::string path = program != nullptr ? program : TALLYROOT_PROGRAM;
+    return (targetIsWindows() ? "WINEDEBUG=-all wine " : "") + shellQuoted(path);
+  }
+
+  std::string socket_;
+};
+
+TEST_F(TerminalTest, ProgressIsErasedAndResultsStayOnScreen) {
+  writeFile("t/a.txt", "abc");
+  writeFile("t/sub/b.txt", "123456789");
+  std::string raw;
+  const std::string screen = screenAfter(program() + " t " + sw("checksum") + " crc", raw);
+  EXPECT_NE(screen.find(shown("t/a.txt") + "\n   -> length: 3 -> checksum: 031a73ae\n" +
+                        shown("t/sub") + "\n" + shown("t/sub/b.txt") +
+                        "\n   -> length: 9 -> checksum: 0328b978\n\nfinished\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("browsing"), std::string::npos) << screen;
+  // It was there while the folders were listed.
+  EXPECT_NE(raw.find("browsing "), std::string::npos);
+}
+
+TEST_F(TerminalTest, RedirectedRunShowsOnlyFinishedOnScreen) {
+  writeFile("t/a.txt", "abc");
+  writeFile("old.lst", "");
+  std::string raw;
+  const std::string screen = screenAfter(
+      program() + " t " + sw("compare") + " old.lst " + sw("store") + " new.lst > differences.txt",
+      raw);
+  EXPECT_NE(screen.find("finished\n"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("processing"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("[+]"), std::string::npos) << screen;
+  EXPECT_NE(raw.find("processing "), std::string::npos);
+  EXPECT_NE(readFile("differences.txt").find("[+] "), std::string::npos);
+}
+
+TEST_F(TerminalTest, LongProgressTextNeverWraps) {
+  if (targetIsWindows()) GTEST_SKIP() << "the Windows console wraps and blanks as the design says";
+  const std::string longName(200, 'L');
+  writeFile("w/" + longName + "/" + longName, "x");
+  std::string raw;
+  const std::string screen = screenAfter(program() + " w " + sw("store") + " w.lst", raw);
+  EXPECT_NE(screen.find("finished"), std::string::npos) << screen;
+  // Every redraw of the progress line fits in the 120 columns of the pane.
+  std::size_t at = 0;
+  int elided = 0;
+  while ((at = raw.find("processing ", at)) != std::string::npos) {
+    const std::size_t end = raw.find("\x1b[K", at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - at, 119u);
+    if (raw.substr(at, end - at).find("...") != std::string::npos) ++elided;
+    at = end;
+  }
+  EXPECT_GE(elided, 2) << "the long paths were shown cut in the middle";
+}
+
+}  // namespace
+}  // namespace e2e
