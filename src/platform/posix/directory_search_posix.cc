@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/directory_search.h"
@@ -13,10 +14,16 @@
 
 namespace Tallyroot::platform {
 
+// Entries are read straight from the kernel in large batches (getdents64), and each entry
+// is asked for its attributes once; a folder costs an open, one fstat for its identity, the
+// reads and a close.
 struct DirectorySearch::State {
-  DIR* directory = nullptr;
+  int fd = -1;
   FolderIdentity identity;
+  std::size_t offset = 0;  // next entry in `buffer`
+  std::size_t filled = 0;  // bytes of entries in `buffer`
   std::u16string decoded;  // reused for every name
+  alignas(8) char buffer[32768];
 };
 
 DirectorySearch::DirectorySearch() = default;
@@ -35,14 +42,8 @@ ErrorCode DirectorySearch::first(std::u16string_view folderPath, FoundEntry& ent
     ::close(fd);
     return error;
   }
-  DIR* directory = ::fdopendir(fd);
-  if (directory == nullptr) {
-    const ErrorCode error = errorCodeFromErrno(errno);
-    ::close(fd);
-    return error;
-  }
   state_ = std::make_unique<State>();
-  state_->directory = directory;
+  state_->fd = fd;
   state_->identity = {static_cast<std::uint64_t>(info.st_dev),
                       static_cast<std::uint64_t>(info.st_ino)};
   const ErrorCode result = next(entry);
@@ -52,28 +53,43 @@ ErrorCode DirectorySearch::first(std::u16string_view folderPath, FoundEntry& ent
 
 ErrorCode DirectorySearch::next(FoundEntry& entry) {
   if (!state_) return kErrorNoMoreFiles;
+  State& state = *state_;
   for (;;) {
-    errno = 0;
-    const dirent* found = ::readdir(state_->directory);
-    if (found == nullptr) return errno == 0 ? kErrorNoMoreFiles : errorCodeFromErrno(errno);
-    const std::string_view name(found->d_name);
-    struct statx info;
-    const int dirFd = ::dirfd(state_->directory);
-    // Follow symbolic links, so that a link to a folder is walked like a folder; a link that
-    // leads nowhere is listed as what it is itself.
-    if (::statx(dirFd, found->d_name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
-                &info) != 0 &&
-        ::statx(dirFd, found->d_name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW,
-                STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
-      continue;  // removed since the listing read it
+    if (state.offset >= state.filled) {
+      const ssize_t got = ::getdents64(state.fd, state.buffer, sizeof state.buffer);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return errorCodeFromErrno(errno);
+      }
+      if (got == 0) return kErrorNoMoreFiles;
+      state.filled = static_cast<std::size_t>(got);
+      state.offset = 0;
     }
-    fillHeadFromStatx(info, name, entry.head);
-    state_->decoded.clear();
-    appendDecodedPath(state_->decoded, name);
-    if (state_->decoded.size() > kMaxNameUnits) return kErrorFilenameTooLong;
-    std::memcpy(entry.name, state_->decoded.data(), state_->decoded.size() * sizeof(char16_t));
-    entry.name[state_->decoded.size()] = 0;
-    entry.nameLength = static_cast<std::uint32_t>(state_->decoded.size());
+    const auto* found = reinterpret_cast<const dirent64*>(state.buffer + state.offset);
+    state.offset += found->d_reclen;
+    const std::string_view name(found->d_name);
+    if (name == "." || name == "..") {
+      // Never listed as elements; no need to ask the file system about them.
+      entry.head = RecordHead{};
+      entry.head.dwFileAttributes = kAttributeDirectory | kAttributeHidden;
+    } else {
+      // Follow symbolic links, so that a link to a folder is walked like a folder; a link
+      // that leads nowhere is listed as what it is itself.
+      struct statx info;
+      constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
+      if (::statx(state.fd, found->d_name, AT_STATX_SYNC_AS_STAT, kMask, &info) != 0 &&
+          ::statx(state.fd, found->d_name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, kMask,
+                  &info) != 0) {
+        continue;  // removed since the listing read it
+      }
+      fillHeadFromStatx(info, name, entry.head);
+    }
+    state.decoded.clear();
+    appendDecodedPath(state.decoded, name);
+    if (state.decoded.size() > kMaxNameUnits) return kErrorFilenameTooLong;
+    std::memcpy(entry.name, state.decoded.data(), state.decoded.size() * sizeof(char16_t));
+    entry.name[state.decoded.size()] = 0;
+    entry.nameLength = static_cast<std::uint32_t>(state.decoded.size());
     return kErrorSuccess;
   }
 }
@@ -83,7 +99,7 @@ FolderIdentity DirectorySearch::identity() const {
 }
 
 void DirectorySearch::close() {
-  if (state_ && state_->directory != nullptr) ::closedir(state_->directory);
+  if (state_ && state_->fd >= 0) ::close(state_->fd);
   state_.reset();
 }
 

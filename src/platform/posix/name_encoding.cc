@@ -62,24 +62,6 @@ std::size_t decodeUtf8(const unsigned char* p, std::size_t available, char32_t& 
   return length;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 bool isTerminalControl(char32_t c) {
   return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
 }
@@ -132,31 +114,60 @@ std::u16string decodePath(std::string_view bytes) {
 }
 
 void appendEncodedText(std::string& out, std::u16string_view text, OutputTarget target) {
+  // Output can be large (every line of a run), so bytes are written through a pointer into
+  // room made once: at most three bytes per code unit.
+  const std::size_t start = out.size();
+  out.resize(start + 3 * text.size());
+  char* p = out.data() + start;
+  const auto put = [&p](char32_t c) {
+    if (c < 0x80) {
+      *p++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *p++ = static_cast<char>(0xC0 | (c >> 6));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *p++ = static_cast<char>(0xE0 | (c >> 12));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *p++ = static_cast<char>(0xF0 | (c >> 18));
+      *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
+    if (c < 0x80 &&
+        (c >= 0x20 || c == U'\n' || c == U'\r' || target == OutputTarget::kFileSystem)) {
+      *p++ = static_cast<char>(c);
+      continue;
+    }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {
+      // A pair takes four bytes for its two units: within the room made.
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (c >= kLoneSurrogateBase && c <= 0xDCFF) {
       // A byte that was not valid UTF-8 in a name.
       const unsigned char byte = static_cast<unsigned char>(c - kLoneSurrogateBase + 0x80);
-      out.push_back(target == OutputTarget::kTerminal ? '?' : static_cast<char>(byte));
+      *p++ = target == OutputTarget::kTerminal ? '?' : static_cast<char>(byte);
       continue;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
-      out.push_back('?');
+      *p++ = '?';
       continue;
     } else if (c >= kPrivateUseBase && c < kPrivateUseBase + 0x80 &&
                isWindowsForbidden(c - kPrivateUseBase)) {
       c -= kPrivateUseBase;
       if (target == OutputTarget::kTerminal && isTerminalControl(c)) c = U'?';
-      out.push_back(static_cast<char>(c));
+      *p++ = static_cast<char>(c);
       continue;
     }
     if (target == OutputTarget::kTerminal && isTerminalControl(c) && c != U'\n' && c != U'\r')
       c = U'?';
-    appendUtf8(out, c);
+    put(c);
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 std::string encodePath(std::u16string_view path) {
