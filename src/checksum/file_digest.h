@@ -1,5 +1,6 @@
-// The checksum of one file for the types that read file contents (crc and md5), through one
-// read buffer that serves every file of the run.
+// The checksum of one file for the types that read file contents (crc and md5). Files are
+// read through a buffer made once per run; with several cores, workers read and hash the
+// files of a listed folder ahead of the walk, and each file's result is taken in its turn.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +12,19 @@
 
 namespace Tallyroot {
 
+class DigestAhead;
+
 class FileDigestContext {
  public:
+  FileDigestContext();
+  ~FileDigestContext();
+
   char16_t type = u'm';  // 'c' crc, 'm' md5, 'd' date, 'n' none
   std::unique_ptr<CCRC<unsigned int>> crc;
   std::uint32_t bufferSize = 0;
   std::unique_ptr<unsigned char[]> buffer;
+  // Workers that digest the files of listed folders ahead of the walk; none with one core.
+  std::unique_ptr<DigestAhead> ahead;
 };
 
 inline constexpr std::uint32_t kDigestBufferSize = 0x400000;
@@ -29,5 +37,16 @@ std::unique_ptr<FileDigestContext> createDigestContext(char16_t type);
 // return true at once.
 bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
                 const ElementRecord& record, std::uint32_t* checksum);
+
+// Reads and hashes one file completely with the given engine state and buffer; the shared
+// step of digestFile and the workers.
+bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer,
+                   std::uint32_t bufferSize, std::u16string_view fullPath,
+                   std::uint64_t expectedLength, std::uint32_t* checksum);
+
+// How many workers digest ahead: the number of cores (at most four) unless set here. Tests
+// set 0 to get the one-thread run and compare it with the parallel one.
+void setDigestWorkerCountForTesting(int workers);
+unsigned digestWorkerCount();
 
 }  // namespace Tallyroot

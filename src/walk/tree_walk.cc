@@ -5,6 +5,8 @@
 
 #include "actions/action.h"
 #include "actions/element_paths.h"
+#include "checksum/digest_ahead.h"
+#include "checksum/file_digest.h"
 #include "platform/file_info.h"
 #include "walk/directory_parser.h"
 #include "walk/sort_elements.h"
@@ -73,6 +75,8 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
   }
 
   sortElements(list.entries.data(), list.entries.size());
+  DigestAhead* ahead = context.digest->ahead.get();
+  if (ahead != nullptr) ahead->beginFolder(root, list.entries.data(), list.entries.size());
   action.folderListed();
 
   bool completed = true;
@@ -93,6 +97,7 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
       }
     }
   }
+  if (ahead != nullptr) ahead->endFolder();
   context.folderChain.pop_back();
   return completed;
 }

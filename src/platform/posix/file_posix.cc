@@ -46,8 +46,9 @@ File File::openForReading(std::u16string_view path, Sharing sharing, ErrorCode& 
     error = kErrorSharingViolation;
     return File();
   }
-  // Reads of a regular file do not block anyway; the flag was only for the open.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK changes nothing for a regular file; a list that comes through a pipe must
+  // wait for its writer, though.
+  if (!S_ISREG(info.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   error = kErrorSuccess;
   return File(fd);
 }

@@ -1,0 +1,164 @@
+// Files digested ahead of the walk by workers must give exactly what a run that reads every
+// file itself gives: the same output bytes, the same lists, the same exit code, for every
+// action and checksum type, with unreadable files and with walks that stop early.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "checksum/file_digest.h"
+#include "driver/run_driver.h"
+#include "platform/posix/name_encoding.h"
+
+namespace Tallyroot {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+void writeAll(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Outcome {
+  int exitCode;
+  std::string out;
+  std::string list;
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* os) {
+  *os << "exit " << outcome.exitCode << ", output:\n"
+      << outcome.out << "list of " << outcome.list.size() << " bytes";
+}
+
+class ParallelDigestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tallyroot-parallel-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    // Many small files in several folders, some empty, some larger than a worker's buffer.
+    std::string content;
+    for (int folder = 0; folder < 6; ++folder) {
+      for (int file = 0; file < 40; ++file) {
+        content.assign(static_cast<std::size_t>((folder * 977 + file * 131) % 9000),
+                       static_cast<char>('a' + file % 26));
+        writeAll(root_ / "tree" / ("f" + std::to_string(folder)) /
+                     ("s" + std::to_string(file % 3)) / ("file" + std::to_string(file)),
+                 content);
+      }
+    }
+    writeAll(root_ / "tree" / "big-exact", std::string(1 << 20, 'x'));
+    writeAll(root_ / "tree" / "big-odd", std::string((4 << 20) + 1, 'y'));
+    fs::create_directories(root_ / "tree" / "empty-folder");
+    writeAll(root_ / "tree" / "zero", "");
+  }
+  void TearDown() override {
+    setDigestWorkerCountForTesting(-1);
+    fs::remove_all(root_);
+  }
+
+  // Runs the program in this process with standard output sent to a file.
+  Outcome runWith(int workers, std::vector<std::string> arguments) {
+    setDigestWorkerCountForTesting(workers);
+    const fs::path out = root_ / ("out-" + std::to_string(workers));
+    // LIST names a new list beside the tree, INLIST one inside the walked tree.
+    fs::path listPath = root_ / ("list-" + std::to_string(workers));
+    for (std::string& argument : arguments) {
+      if (argument == "INLIST") {
+        listPath = root_ / "tree" / "f0" / "s0" / "aaa-list";
+        argument = listPath.string();
+      } else if (argument == "LIST") {
+        argument = listPath.string();
+      }
+    }
+    fs::remove(listPath);
+    std::vector<std::u16string> wide;
+    for (const std::string& argument : arguments) wide.push_back(platform::decodePath(argument));
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, STDOUT_FILENO);
+    ::close(fd);
+    const int code = runDriver(wide);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    return {code, readAll(out), fs::exists(listPath) ? readAll(listPath) : std::string()};
+  }
+
+  void expectSameForEveryWorkerCount(const std::vector<std::string>& arguments) {
+    const Outcome alone = runWith(0, arguments);
+    for (int workers : {1, 2, 3}) {
+      SCOPED_TRACE("workers: " + std::to_string(workers));
+      EXPECT_EQ(runWith(workers, arguments), alone);
+    }
+  }
+
+  std::string path(const std::string& relative) const { return (root_ / relative).string(); }
+
+  fs::path root_;
+};
+
+TEST_F(ParallelDigestTest, EveryActionAndTypeMatchesTheOneThreadRun) {
+  const std::string tree = path("tree");
+  const std::string crcList = path("stored-crc"), md5List = path("stored-md5");
+  setDigestWorkerCountForTesting(0);
+  ASSERT_EQ(runWith(0, {tree, "-checksum", "crc", "-store", "LIST"}).exitCode, 0);
+  fs::copy_file(root_ / "list-0", crcList);
+  ASSERT_EQ(runWith(0, {tree, "-store", "LIST"}).exitCode, 0);
+  fs::copy_file(root_ / "list-0", md5List);
+  // Change the tree so that the comparisons have something to report.
+  writeAll(root_ / "tree" / "f1" / "s0" / "file0", "changed");
+  fs::remove(root_ / "tree" / "f2" / "s1" / "file1");
+  writeAll(root_ / "tree" / "f3" / "new-file", "new");
+
+  for (const char* type : {"crc", "md5"}) {
+    SCOPED_TRACE(type);
+    const std::string stored = std::string(type) == "crc" ? crcList : md5List;
+    expectSameForEveryWorkerCount({tree, "-checksum", type});
+    expectSameForEveryWorkerCount({tree, "-checksum", type, "-store", "LIST"});
+    expectSameForEveryWorkerCount({tree, "-checksum", type, "-compare", stored});
+    expectSameForEveryWorkerCount({tree, "-checksum", type, "-compare", stored, "-store", "LIST"});
+  }
+}
+
+TEST_F(ParallelDigestTest, UnreadableFilesWithAndWithoutIgnoreError) {
+  // A FIFO cannot be digested; a file whose listed length is not what reading gives (a
+  // kernel file that lists as empty) fails its length check.
+  ASSERT_EQ(::mkfifo(path("tree/f2/s1/pipe").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/proc/self/status", path("tree/f4/s0/changes-size").c_str()), 0);
+  const std::string tree = path("tree");
+  expectSameForEveryWorkerCount({tree, "-system", "-i"});
+  expectSameForEveryWorkerCount({tree, "-system"});
+  expectSameForEveryWorkerCount({tree, "-checksum", "crc", "-store", "LIST", "-i"});
+  expectSameForEveryWorkerCount({tree, "-checksum", "crc", "-store", "LIST"});
+  const Outcome stopped = runWith(2, {tree, "-checksum", "crc", "-store", "LIST"});
+  EXPECT_EQ(stopped.exitCode, -1);
+  EXPECT_NE(stopped.out.find("[e] "), std::string::npos);
+}
+
+TEST_F(ParallelDigestTest, WalkThatStopsEarlyReportsNothingComputedAhead) {
+  // The list being written lies early in the walk; everything after it was likely computed
+  // ahead and must not show.
+  const std::string tree = path("tree");
+  expectSameForEveryWorkerCount({tree, "-store", "INLIST"});
+  expectSameForEveryWorkerCount({tree, "-checksum", "crc", "-store", "INLIST"});
+}
+
+}  // namespace
+}  // namespace Tallyroot
