@@ -138,8 +138,8 @@ void appendEncodedText(std::string& out, std::u16string_view text, OutputTarget 
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
-    if (c < 0x80 &&
-        (c >= 0x20 || c == U'\n' || c == U'\r' || target == OutputTarget::kFileSystem)) {
+    if (c < 0x80 && ((c >= 0x20 && c != 0x7F) || c == U'\n' || c == U'\r' ||
+                     target == OutputTarget::kFileSystem)) {
       *p++ = static_cast<char>(c);
       continue;
     }

@@ -40,7 +40,7 @@ std::size_t cellWidth(char32_t c) {
 
 std::u16string fitProgressLine(std::u16string_view line, std::size_t columns) {
   // The last column stays free: writing into it makes some terminals wrap at once.
-  const std::size_t limit = columns > 1 ? columns - 1 : 1;
+  const std::size_t limit = columns > 1 ? columns - 1 : 0;
   const std::vector<Glyph> glyphs = splitGlyphs(line);
   std::size_t total = 0;
   for (const Glyph& g : glyphs) total += g.cells;
