@@ -203,6 +203,8 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   context.action = action.get();
   context.digest = digest.get();
   context.ignoreErrors = occurrences(commandLine, kOptionIgnoreError, kOptionIgnoreErrorShort) != 0;
+  // With more than one core, subfolders are listed ahead of the walk.
+  if (digestWorkerCount() > 0) context.listingAhead = std::make_unique<ListingAhead>();
 
   bool completed = true;
   for (const std::u16string& file : paths.files) {

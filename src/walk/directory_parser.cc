@@ -15,12 +15,20 @@ std::int32_t statusFromError(platform::ErrorCode error) {
 }  // namespace
 
 std::int32_t ODirectoryParserW::open(std::u16string_view folderPath, std::uint32_t flags) {
+  return open(folderPath, flags, nullptr);
+}
+
+std::int32_t ODirectoryParserW::open(std::u16string_view folderPath, std::uint32_t flags,
+                                     std::unique_ptr<RecordedListing> recorded) {
   close();
   std::u16string prefix(folderPath);
   if (prefix.empty() || prefix.back() != nativeSeparator()) prefix.push_back(nativeSeparator());
-  const platform::ErrorCode error = search_.first(prefix, findData_);
+  recorded_ = std::move(recorded);
+  const platform::ErrorCode error =
+      recorded_ ? recorded_->first(findData_) : search_.first(prefix, findData_);
   if (error != platform::kErrorSuccess) {
     search_.close();
+    recorded_.reset();
     return static_cast<std::int32_t>(platform::hresultFromWin32(error));
   }
   prefix_ = std::move(prefix);
@@ -44,7 +52,7 @@ bool ODirectoryParserW::passes() const {
 std::int32_t ODirectoryParserW::next(ElementRecord* record) {
   if (status_ != 0) return status_;
   while (!passes()) {
-    const platform::ErrorCode error = search_.next(findData_);
+    const platform::ErrorCode error = fetchNext();
     if (error != platform::kErrorSuccess) {
       status_ = statusFromError(error);
       return status_;
@@ -63,14 +71,19 @@ std::int32_t ODirectoryParserW::next(ElementRecord* record) {
   std::memcpy(path + prefixLength, findData_.name, findData_.nameLength * sizeof(char16_t));
   path[prefixLength + findData_.nameLength] = 0;
 
-  const platform::ErrorCode error = search_.next(findData_);
+  const platform::ErrorCode error = fetchNext();
   if (error != platform::kErrorSuccess) status_ = statusFromError(error);
   return 0;
+}
+
+platform::ErrorCode ODirectoryParserW::fetchNext() {
+  return recorded_ ? recorded_->next(findData_) : search_.next(findData_);
 }
 
 void ODirectoryParserW::close() {
   if (!open_) return;
   search_.close();
+  recorded_.reset();
   flags_ = 0;
   prefix_.clear();
   open_ = false;

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/directory_search.h"
 #include "walk/entry_store.h"
+#include "walk/recorded_listing.h"
 
 namespace Tallyroot {
 
@@ -25,21 +27,28 @@ class ODirectoryParserW {
 
   // Starts the listing: 0, or a negative HRESULT when the folder cannot be listed.
   std::int32_t open(std::u16string_view folderPath, std::uint32_t flags);
+  // The same, replaying a listing read ahead of time instead of asking the platform now.
+  std::int32_t open(std::u16string_view folderPath, std::uint32_t flags,
+                    std::unique_ptr<RecordedListing> recorded);
   // 0: the next entry that passes the filter was written into `record`; 1 (S_FALSE): no
   // entry left; negative: the listing failed. Only a result of 0 writes to `record`.
   std::int32_t next(ElementRecord* record);
   void close();
 
   // The identity of the folder being listed (valid while open).
-  platform::FolderIdentity identity() const { return search_.identity(); }
+  platform::FolderIdentity identity() const {
+    return recorded_ ? recorded_->identity() : search_.identity();
+  }
 
  private:
   bool passes() const;
+  platform::ErrorCode fetchNext();
 
   std::uint32_t flags_ = 0;
   std::u16string prefix_;
   platform::FoundEntry findData_;
   platform::DirectorySearch search_;
+  std::unique_ptr<RecordedListing> recorded_;
   bool open_ = false;
   std::int32_t status_ = platform::kEFail;
 };

@@ -35,7 +35,9 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
   formatFullPath(folderPath, root, relative);
 
   ODirectoryParserW reader;
-  const std::int32_t opened = reader.open(folderPath, context.enumFlags);
+  std::unique_ptr<RecordedListing> recorded;
+  if (context.listingAhead && !relative.empty()) recorded = context.listingAhead->take(folderPath);
+  const std::int32_t opened = reader.open(folderPath, context.enumFlags, std::move(recorded));
   if (opened == 0) {
     const platform::FolderIdentity identity = reader.identity();
     if (std::find(context.folderChain.begin(), context.folderChain.end(), identity) !=
@@ -77,6 +79,8 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
   sortElements(list.entries.data(), list.entries.size());
   DigestAhead* ahead = context.digest->ahead.get();
   if (ahead != nullptr) ahead->beginFolder(root, list.entries.data(), list.entries.size());
+  if (context.listingAhead)
+    context.listingAhead->beginFolder(root, list.entries.data(), list.entries.size());
   action.folderListed();
 
   bool completed = true;
@@ -98,6 +102,7 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
     }
   }
   if (ahead != nullptr) ahead->endFolder();
+  if (context.listingAhead) context.listingAhead->endFolder();
   context.folderChain.pop_back();
   return completed;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/directory_search.h"
 #include "walk/entry_store.h"
+#include "walk/listing_ahead.h"
 
 namespace Tallyroot {
 
@@ -22,6 +23,8 @@ struct WalkContext {
   Action* action = nullptr;
   FileDigestContext* digest = nullptr;
   bool ignoreErrors = false;
+  // Lists subfolders ahead of the walk when more than one core can work; may be null.
+  std::unique_ptr<ListingAhead> listingAhead;
   // The folders from the top folder of the current argument down to the one being walked,
   // so that a link back to one of them is not followed round and round.
   std::vector<platform::FolderIdentity> folderChain;

@@ -1,0 +1,45 @@
+#include "walk/recorded_listing.h"
+
+#include <cstring>
+#include <memory>
+
+namespace Tallyroot {
+
+void RecordedListing::record(std::u16string_view folderPath) {
+  platform::DirectorySearch search;
+  auto entry = std::make_unique<platform::FoundEntry>();
+  firstResult_ = search.first(folderPath, *entry);
+  if (firstResult_ != platform::kErrorSuccess) return;
+  identity_ = search.identity();
+  platform::ErrorCode result = platform::kErrorSuccess;
+  do {
+    heads_.push_back(entry->head);
+    names_.append(entry->name, entry->nameLength);
+    nameEnds_.push_back(static_cast<std::uint32_t>(names_.size()));
+    result = search.next(*entry);
+  } while (result == platform::kErrorSuccess);
+  endResult_ = result;
+}
+
+platform::ErrorCode RecordedListing::deliver(platform::FoundEntry& entry) {
+  if (replayed_ == heads_.size()) return endResult_;
+  const std::size_t start = replayed_ == 0 ? 0 : nameEnds_[replayed_ - 1];
+  const std::size_t length = nameEnds_[replayed_] - start;
+  entry.head = heads_[replayed_];
+  std::memcpy(entry.name, names_.data() + start, length * sizeof(char16_t));
+  entry.name[length] = 0;
+  entry.nameLength = static_cast<std::uint32_t>(length);
+  ++replayed_;
+  return platform::kErrorSuccess;
+}
+
+platform::ErrorCode RecordedListing::first(platform::FoundEntry& entry) {
+  if (firstResult_ != platform::kErrorSuccess) return firstResult_;
+  return deliver(entry);
+}
+
+platform::ErrorCode RecordedListing::next(platform::FoundEntry& entry) {
+  return deliver(entry);
+}
+
+}  // namespace Tallyroot

@@ -1,0 +1,36 @@
+// A folder's listing read completely ahead of the walk, to be replayed when the walk gets
+// there: the same entries, the same identity, the same errors, in the same order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/directory_search.h"
+
+namespace Tallyroot {
+
+class RecordedListing {
+ public:
+  // Lists `folderPath` to its end (or its first error) with the platform's search.
+  void record(std::u16string_view folderPath);
+
+  // Replay: the result of the search's first() and next() calls, in turn.
+  platform::ErrorCode first(platform::FoundEntry& entry);
+  platform::ErrorCode next(platform::FoundEntry& entry);
+  platform::FolderIdentity identity() const { return identity_; }
+
+ private:
+  platform::ErrorCode deliver(platform::FoundEntry& entry);
+
+  platform::ErrorCode firstResult_ = platform::kErrorSuccess;
+  platform::ErrorCode endResult_ = platform::kErrorNoMoreFiles;
+  platform::FolderIdentity identity_;
+  std::vector<platform::RecordHead> heads_;
+  std::vector<std::uint32_t> nameEnds_;
+  std::u16string names_;
+  std::size_t replayed_ = 0;
+};
+
+}  // namespace Tallyroot
