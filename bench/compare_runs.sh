@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Whole-run comparisons of Tallyroot with other tools on this machine, page-cached, each pair
 # run in turn in one session with hyperfine (medians of several runs). Prints the commands and
-# the ratios. Usage: bench/compare_runs.sh TALLYROOT_BINARY WORKDIR
+# the ratios. ONE_THREAD names the benchmark build of the program whose walk digests every
+# file itself (bench/tools/one_thread_main.cc).
+# Usage: bench/compare_runs.sh TALLYROOT_BINARY WORKDIR [ONE_THREAD_BINARY]
 set -euo pipefail
 program=$(realpath "$1")
 work=$(realpath -m "$2")
+one=${3:+$(realpath "$3")}
 mkdir -p "$work"
 tree="$work/tree"
 [ -d "$tree" ] || python3 "$(dirname "$0")/make_tree.py" "$tree" 100000
@@ -52,3 +55,26 @@ compare "md5 compare / hashdeep -a -k" \
 compare "md5 compare / md5sum -c" \
   "sh -c '$program $tree -compare $work/md5.lst > /dev/null'" \
   "sh -c 'cd $tree && md5sum -c --quiet $work/md5sum.txt > /dev/null'"
+
+rm -f "$work/none.lst" "$work/md5.lst"
+compare "md5, store a list / rhash -r --md5" \
+  "sh -c 'rm -f $work/s.lst; $program $tree -store $work/s.lst'" "rhash -r --md5 -o /dev/null $tree"
+compare "md5, store a list / find | xargs -P2 md5sum" \
+  "sh -c 'rm -f $work/s.lst; $program $tree -store $work/s.lst'" \
+  "sh -c 'find $tree -type f -print0 | xargs -0 -P2 md5sum > /dev/null'"
+compare "md5, store a list / mtree -c -K md5digest" \
+  "sh -c 'rm -f $work/s.lst; $program $tree -store $work/s.lst'" "sh -c 'mtree -c -K md5digest -p $tree > /dev/null'"
+compare "md5, store a list / hashdeep -r -c md5" \
+  "sh -c 'rm -f $work/s.lst; $program $tree -store $work/s.lst'" "sh -c 'hashdeep -r -c md5 $tree > /dev/null'"
+compare "crc, store a list / rhash -r --crc32" \
+  "sh -c 'rm -f $work/s.lst; $program $tree -checksum crc -store $work/s.lst'" "rhash -r --crc32 -o /dev/null $tree"
+compare "crc of one 2 GiB file / cksum -a crc" "$program $big -checksum crc" "cksum -a crc $big"
+if [ -n "$one" ]; then
+  compare "md5, store a list: parallel / one-thread" \
+    "sh -c 'rm -f $work/s.lst; $program $tree -store $work/s.lst'" \
+    "sh -c 'rm -f $work/s.lst; $one $tree -store $work/s.lst'"
+  evict="python3 $(dirname "$(realpath "$0")")/evict_cache.py $tree"
+  RUNS=3 compare "md5, store a list, pages evicted first: parallel / one-thread" \
+    "sh -c 'rm -f $work/s.lst; $program $tree -store $work/s.lst'" \
+    "sh -c 'rm -f $work/s.lst; $one $tree -store $work/s.lst'" "$evict"
+fi
