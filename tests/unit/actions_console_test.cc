@@ -1,0 +1,183 @@
+// What the actions write in console mode (standard output is a terminal) and in redirected
+// mode, seen through a recording console and standard output: the two-line results, the
+// error lines, and the progress text that must be blanked before every result.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "actions/comparer.h"
+#include "actions/outputter.h"
+#include "actions/storer.h"
+#include "checksum/file_digest.h"
+#include "driver/messages.h"
+#include "platform/file.h"
+
+namespace Tallyroot {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One stream of events as a person would see them on one screen: results, progress text,
+// and blanking of the progress text.
+struct Screen {
+  std::u16string events;
+};
+
+class RecordingConsole : public platform::Console {
+ public:
+  explicit RecordingConsole(Screen& screen) : screen_(screen) {}
+  void markPosition() override { visible_ = 0; }
+  void write(std::u16string_view text) override {
+    screen_.events += u"<" + std::u16string(text) + u">";
+    visible_ += text.size();
+  }
+  void blankFromMark(std::uint32_t cells) override {
+    if (cells != 0) screen_.events += u"{clear}";
+    visible_ = 0;
+  }
+  std::size_t visible_ = 0;
+
+ private:
+  Screen& screen_;
+};
+
+class RecordingOutput : public platform::StandardOutput {
+ public:
+  RecordingOutput(Screen& screen, bool terminal) : screen_(screen), terminal_(terminal) {}
+  bool isCharacterDevice() const override { return terminal_; }
+  void write(std::u16string_view text) override { screen_.events += text; }
+  void flush() override {}
+
+ private:
+  Screen& screen_;
+  bool terminal_;
+};
+
+std::string narrow(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += static_cast<char>(c < 0x80 ? c : '?');
+  return out;
+}
+
+// Builds an element record in a buffer: the 44-byte head, then the path.
+class Element {
+ public:
+  Element(std::u16string_view path, std::uint64_t size, bool folder = false) {
+    storage_.resize(64 + path.size() * 2 + 2);
+    record_ = reinterpret_cast<ElementRecord*>(storage_.data());
+    *static_cast<platform::RecordHead*>(record_) = platform::RecordHead{};
+    record_->dwFileAttributes = folder ? platform::kAttributeDirectory : platform::kAttributeNormal;
+    record_->setSize(size);
+    std::memcpy(record_->path(), path.data(), path.size() * 2);
+    record_->path()[path.size()] = 0;
+  }
+  const ElementRecord& record() const { return *record_; }
+
+ private:
+  std::vector<std::uint64_t> storage_;  // aligned like the arena
+  ElementRecord* record_;
+};
+
+class ActionsConsoleTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    loadMessages();
+    std::string pattern = (fs::temp_directory_path() / "tallyroot-actions-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    std::ofstream(root_ / "abc", std::ios::binary) << "abc";
+    console_ = std::make_unique<RecordingConsole>(screen_);
+    output_ = std::make_unique<RecordingOutput>(screen_, GetParam());
+    writer_ = std::make_unique<OutputWriter>(*console_, *output_);
+    setDigestWorkerCountForTesting(0);
+  }
+  void TearDown() override {
+    setDigestWorkerCountForTesting(-1);
+    fs::remove_all(root_);
+  }
+  bool terminal() const { return GetParam(); }
+  std::u16string root() const {
+    const std::string text = root_.string();
+    return std::u16string(text.begin(), text.end());
+  }
+
+  fs::path root_;
+  Screen screen_;
+  std::unique_ptr<RecordingConsole> console_;
+  std::unique_ptr<RecordingOutput> output_;
+  std::unique_ptr<OutputWriter> writer_;
+};
+
+TEST_P(ActionsConsoleTest, OutputterDigestFailureInBothModes) {
+  Outputter outputter(writer_.get());
+  auto digest = createDigestContext(u'c');
+  std::uint32_t checksum[4] = {};
+  outputter.visitFile(root(), *digest, checksum, Element(u"abc", 3).record(), 0);
+  EXPECT_FALSE(outputter.visitFile(root(), *digest, checksum, Element(u"missing", 3).record(), 0));
+  const std::string r = root_.string();
+  if (terminal()) {
+    EXPECT_EQ(narrow(screen_.events), r + "/abc\n   -> length: 3 -> checksum: 031a73ae\n" + r +
+                                          "/missing\n   -> an error occurred\n");
+  } else {
+    // The path already written gets its line end before the tagged line.
+    EXPECT_EQ(narrow(screen_.events), r + "/abc\n   -> length: 3 -> checksum: 031a73ae\n" + r +
+                                          "/missing{clear}\n[e] " + r + "/missing\n");
+  }
+}
+
+TEST_P(ActionsConsoleTest, StorerShowsProgressAndBlanksItBeforeAnError) {
+  platform::ErrorCode error;
+  platform::File list = platform::File::createNew(u"" + root() + u"/list", error);
+  ASSERT_TRUE(list.isOpen());
+  {
+    Storer storer(writer_.get(), &list, root() + u"/list", u'm');
+    auto digest = createDigestContext(u'm');
+    std::uint32_t checksum[4] = {};
+    EXPECT_TRUE(storer.visitFile(root(), *digest, checksum, Element(u"abc", 3).record(), 0));
+    EXPECT_FALSE(storer.visitFile(root(), *digest, checksum, Element(u"missing", 1).record(), 0));
+  }
+  const std::string r = root_.string();
+  const std::string result =
+      terminal() ? r + "/missing\n   -> an error occurred\n" : "[e] " + r + "/missing\n";
+  EXPECT_EQ(narrow(screen_.events),
+            "<processing ><" + r + "/abc>{clear}<processing ><" + r + "/missing>{clear}" + result);
+}
+
+TEST_P(ActionsConsoleTest, ComparerResultsInBothForms) {
+  const std::string listText = "0*abc|4\r\n0*gone|1\r\n";
+  std::u16string wide(listText.begin(), listText.end());
+  std::ofstream(root_ / "stored", std::ios::binary)
+      .write(reinterpret_cast<const char*>(wide.data()),
+             static_cast<std::streamsize>(wide.size() * 2));
+  platform::ErrorCode error;
+  platform::File stored =
+      platform::File::openForReading(root() + u"/stored", platform::Sharing::kExclusive, error);
+  ASSERT_TRUE(stored.isOpen());
+  Comparer comparer(writer_.get(), &stored, u'n');
+  auto digest = createDigestContext(u'n');
+  std::uint32_t checksum[4] = {};
+  comparer.visitFile(root(), *digest, checksum, Element(u"abc", 3).record(), 0);
+  comparer.visitFile(root(), *digest, checksum, Element(u"new", 3).record(), 0);
+  comparer.endPath(root(), 0);
+  const std::string r = root_.string();
+  std::string expected = "<processing ><" + r + "/abc>{clear}";
+  if (terminal()) {
+    expected += r + "/abc\n   -> modified element\n<processing ><" + r + "/new>{clear}" + r +
+                "/gone\n   -> missing element\n<processing ><" + r + "/new>{clear}" + r +
+                "/new\n   -> new element\n";
+  } else {
+    expected += "[*] " + r + "/abc\n<processing ><" + r + "/new>{clear}[-] " + r +
+                "/gone\n<processing ><" + r + "/new>{clear}[+] " + r + "/new\n";
+  }
+  EXPECT_EQ(narrow(screen_.events), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, ActionsConsoleTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Terminal" : "Redirected"; });
+
+}  // namespace
+}  // namespace Tallyroot
