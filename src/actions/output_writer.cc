@@ -38,8 +38,9 @@ void OutputWriter::markProgressStart() {
   writtenSinceMark_ = 0;
 }
 
-void OutputWriter::flush() {
+bool OutputWriter::flush() {
   standardOutput_.flush();
+  return !standardOutput_.failed();
 }
 
 void printStdout(std::u16string_view format, FormatArgs args) {

@@ -29,8 +29,9 @@ class OutputWriter {
   void clearProgress();
   // Takes the current cursor position as the new progress start.
   void markProgressStart();
-  // Writes everything buffered for standard output.
-  void flush();
+  // Writes everything buffered for standard output; false when some of the results could not
+  // be written.
+  bool flush();
 
   std::uint32_t writtenSinceMark() const { return writtenSinceMark_; }
 

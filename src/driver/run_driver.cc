@@ -230,9 +230,12 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   } else {
     writer.clearProgress();
   }
-  writer.flush();
+  // Results that could not be written (a full disk behind a redirection) make the run a
+  // failure: a batch job must not take a truncated report for a complete one.
+  const bool resultsWritten = writer.flush();
   action.reset();
   digest.reset();
+  if (!resultsWritten) return kExitFailure;
   writer.printConsole(u"%s\n", {message(kMsgFinished)});
   return kExitSuccess;
 }

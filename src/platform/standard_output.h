@@ -13,6 +13,8 @@ class StandardOutput {
   virtual bool isCharacterDevice() const = 0;
   virtual void write(std::u16string_view text) = 0;
   virtual void flush() = 0;
+  // True once text could not be written (a full disk): the results are incomplete.
+  virtual bool failed() const = 0;
 };
 
 // The process's standard output. Text written to it is kept in order with everything else

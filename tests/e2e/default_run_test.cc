@@ -221,3 +221,20 @@ TEST_F(DefaultRunTest, LargeSparseFileHasItsFullLength) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(DefaultRunTest, ResultsThatCannotBeWrittenFailTheRun) {
+  if (targetIsWindows()) GTEST_SKIP() << "the full disk is simulated with a POSIX file size limit";
+  for (int i = 0; i < 200; ++i) writeFile("many/file" + std::to_string(i), "x");
+  RunOptions fullDisk;
+  fullDisk.stdoutFile = hostPath("report.txt");
+  fullDisk.fileSizeLimit = 2000;
+  EXPECT_EQ(run({"many", sw("checksum"), "none"}, fullDisk).exitCode, 255);
+  fullDisk.fileSizeLimit = 0;
+  EXPECT_EQ(run({"many", sw("checksum"), "none"}, fullDisk).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace e2e

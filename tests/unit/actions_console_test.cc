@@ -51,6 +51,7 @@ class RecordingOutput : public platform::StandardOutput {
   bool isCharacterDevice() const override { return terminal_; }
   void write(std::u16string_view text) override { screen_.events += text; }
   void flush() override {}
+  bool failed() const override { return false; }
 
  private:
   Screen& screen_;

@@ -23,6 +23,7 @@ class PosixStandardOutput final : public StandardOutput {
   ~PosixStandardOutput() override { flush(); }
 
   bool isCharacterDevice() const override { return characterDevice_; }
+  bool failed() const override { return failed_; }
 
   void write(std::u16string_view text) override {
     appendEncodedText(buffer_, text, target_);
@@ -35,7 +36,8 @@ class PosixStandardOutput final : public StandardOutput {
       const ssize_t put = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
       if (put < 0) {
         if (errno == EINTR) continue;
-        break;  // a closed or full standard output does not stop the run
+        failed_ = true;  // the run goes on, but cannot end as a success
+        break;
       }
       done += static_cast<std::size_t>(put);
     }
@@ -45,6 +47,7 @@ class PosixStandardOutput final : public StandardOutput {
  private:
   static constexpr std::size_t kFlushThreshold = 64 * 1024;
   bool characterDevice_ = false;
+  bool failed_ = false;
   OutputTarget target_ = OutputTarget::kFileSystem;
   std::string buffer_;
 };
