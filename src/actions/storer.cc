@@ -23,8 +23,7 @@ void reportFileError(OutputWriter& writer, std::u16string_view fullPath) {
   writer.markProgressStart();
 }
 
-Storer::Storer(OutputWriter* writer, platform::File* storeHandle, std::u16string storePath,
-               char16_t)
+Storer::Storer(OutputWriter* writer, platform::File* storeHandle, std::u16string storePath)
     : Action(writer), list_(storeHandle), storePath_(std::move(storePath)) {
   pathBuffer.reserve(32847);
   lineBuffer.reserve(32847);

@@ -11,8 +11,7 @@ namespace Tallyroot {
 
 class Storer final : public Action {
  public:
-  Storer(OutputWriter* writer, platform::File* storeHandle, std::u16string storePath,
-         char16_t checksumType);
+  Storer(OutputWriter* writer, platform::File* storeHandle, std::u16string storePath);
 
   bool visitFolder(std::u16string_view root, const ElementRecord& record,
                    std::uint32_t pathIndex) override;

@@ -98,17 +98,15 @@ struct ListFiles {
   std::u16string storePath;
 };
 
-std::unique_ptr<Action> createAction(OutputWriter& writer, ListFiles& lists,
-                                     char16_t checksumType) {
+std::unique_ptr<Action> createAction(OutputWriter& writer, ListFiles& lists) {
   const bool comparing = lists.compare.isOpen();
   const bool storing = lists.store.isOpen();
   if (comparing && storing) {
     return std::make_unique<CompareAndStorer>(&writer, &lists.compare, &lists.store,
-                                              lists.storePath, checksumType);
+                                              lists.storePath);
   }
-  if (comparing) return std::make_unique<Comparer>(&writer, &lists.compare, checksumType);
-  if (storing)
-    return std::make_unique<Storer>(&writer, &lists.store, lists.storePath, checksumType);
+  if (comparing) return std::make_unique<Comparer>(&writer, &lists.compare);
+  if (storing) return std::make_unique<Storer>(&writer, &lists.store, lists.storePath);
   return std::make_unique<Outputter>(&writer);
 }
 
@@ -194,7 +192,7 @@ int runDriver(const std::vector<std::u16string>& arguments) {
     printStdout(u"%s\n", {message(kMsgErrorOccurred)});
     return kExitFailure;
   }
-  std::unique_ptr<Action> action = createAction(writer, lists, *checksumType);
+  std::unique_ptr<Action> action = createAction(writer, lists);
   std::unique_ptr<FileDigestContext> digest = createDigestContext(*checksumType);
   context.checksumType = *checksumType;
   context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath;

@@ -135,7 +135,7 @@ TEST_P(ActionsConsoleTest, StorerShowsProgressAndBlanksItBeforeAnError) {
   platform::File list = platform::File::createNew(u"" + root() + u"/list", error);
   ASSERT_TRUE(list.isOpen());
   {
-    Storer storer(writer_.get(), &list, root() + u"/list", u'm');
+    Storer storer(writer_.get(), &list, root() + u"/list");
     auto digest = createDigestContext(u'm');
     std::uint32_t checksum[4] = {};
     EXPECT_TRUE(storer.visitFile(root(), *digest, checksum, Element(u"abc", 3).record(), 0));
@@ -158,7 +158,7 @@ TEST_P(ActionsConsoleTest, ComparerResultsInBothForms) {
   platform::File stored =
       platform::File::openForReading(root() + u"/stored", platform::Sharing::kExclusive, error);
   ASSERT_TRUE(stored.isOpen());
-  Comparer comparer(writer_.get(), &stored, u'n');
+  Comparer comparer(writer_.get(), &stored);
   auto digest = createDigestContext(u'n');
   std::uint32_t checksum[4] = {};
   comparer.visitFile(root(), *digest, checksum, Element(u"abc", 3).record(), 0);

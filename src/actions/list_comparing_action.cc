@@ -1,0 +1,77 @@
+#include "actions/list_comparing_action.h"
+
+#include "actions/element_paths.h"
+#include "actions/list_line.h"
+#include "actions/storer.h"
+#include "checksum/file_digest.h"
+
+namespace Tallyroot {
+
+ListComparingAction::ListComparingAction(OutputWriter* writer, platform::File* compareHandle,
+                                         platform::File* storeHandle, std::u16string storePath)
+    : Action(writer), merge_(*writer, compareHandle), storePath_(std::move(storePath)) {
+  if (storeHandle != nullptr) list_ = std::make_unique<ListWriter>(storeHandle);
+  pathBuffer.reserve(32847);
+  lineBuffer.reserve(32847);
+}
+
+bool ListComparingAction::seek(std::u16string_view root, const ElementRecord& record,
+                               std::uint32_t pathIndex, StoredListMerge::Seek& found) {
+  formatFullPath(pathBuffer, root, record.pathView());
+  formatListKey(lineBuffer, pathIndex, record.pathView());
+  found = merge_.seek(root, pathIndex, pathBuffer, lineBuffer);
+  if (found != StoredListMerge::Seek::kStop) return true;
+  requestStop();
+  return false;
+}
+
+void ListComparingAction::storeLine() {
+  if (!list_ || list_->writeLine(lineBuffer)) return;
+  // A list with lines missing must not pass for a complete one.
+  reportFileError(*writer, storePath_);
+  requestStop();
+}
+
+bool ListComparingAction::visitFolder(std::u16string_view root, const ElementRecord& record,
+                                      std::uint32_t pathIndex) {
+  StoredListMerge::Seek found;
+  if (!seek(root, record, pathIndex, found)) return true;
+  appendFolderEnding(lineBuffer);
+  if (found == StoredListMerge::Seek::kFound)
+    merge_.compareLines(root, pathIndex, pathBuffer, lineBuffer);
+  storeLine();
+  return true;
+}
+
+bool ListComparingAction::visitFile(std::u16string_view root, FileDigestContext& digest,
+                                    std::uint32_t* checksum, const ElementRecord& record,
+                                    std::uint32_t pathIndex) {
+  StoredListMerge::Seek found;
+  if (!seek(root, record, pathIndex, found)) return true;
+  // A new file has nothing to be compared with; it is read only when the new list needs it.
+  if (found == StoredListMerge::Seek::kNew && !list_) return true;
+  if (!digestFile(digest, pathBuffer, record, checksum)) {
+    reportFileError(*writer, pathBuffer);
+    return false;
+  }
+  appendFileEnding(lineBuffer, digest.type, record, checksum);
+  if (found == StoredListMerge::Seek::kFound)
+    merge_.compareLines(root, pathIndex, pathBuffer, lineBuffer);
+  storeLine();
+  return true;
+}
+
+void ListComparingAction::endPath(std::u16string_view root, std::uint32_t pathIndex) {
+  if (!merge_.endPath(root, pathIndex)) requestStop();
+}
+
+bool ListComparingAction::endRun(const std::vector<PathRecord>&) {
+  if (!runMustStop() && !merge_.endRun()) requestStop();
+  if (!runMustStop() && list_ && !list_->flush()) {
+    reportFileError(*writer, storePath_);
+    requestStop();
+  }
+  return !runMustStop();
+}
+
+}  // namespace Tallyroot

@@ -1,0 +1,41 @@
+// What the two comparing actions share: the merge of every visited element with the stored
+// list, and, when a new list is being written as well, the element's line in it.
+#pragma once
+
+#include <string>
+
+#include "actions/action.h"
+#include "actions/list_merge.h"
+#include "actions/list_writer.h"
+
+namespace Tallyroot {
+
+class ListComparingAction : public Action {
+ public:
+  bool visitFolder(std::u16string_view root, const ElementRecord& record,
+                   std::uint32_t pathIndex) override;
+  bool visitFile(std::u16string_view root, FileDigestContext& digest, std::uint32_t* checksum,
+                 const ElementRecord& record, std::uint32_t pathIndex) override;
+  void endPath(std::u16string_view root, std::uint32_t pathIndex) override;
+  bool endRun(const std::vector<PathRecord>& pathRecords) override;
+
+ protected:
+  // `storeHandle` is null when no new list is written.
+  ListComparingAction(OutputWriter* writer, platform::File* compareHandle,
+                      platform::File* storeHandle, std::u16string storePath);
+
+ private:
+  // Formats the element's full path and key and seeks its stored line; false when the stored
+  // list turned out unreadable and the run must stop.
+  bool seek(std::u16string_view root, const ElementRecord& record, std::uint32_t pathIndex,
+            StoredListMerge::Seek& found);
+  void storeLine();
+
+  std::u16string pathBuffer;
+  std::u16string lineBuffer;
+  StoredListMerge merge_;
+  std::unique_ptr<ListWriter> list_;  // the new list, when one is written
+  std::u16string storePath_;
+};
+
+}  // namespace Tallyroot
