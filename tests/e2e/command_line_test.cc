@@ -115,10 +115,10 @@ TEST_F(CommandLineTest, PathsAreResolvedAgainstTheCurrentFolder) {
   writeFile("a/b/f.txt", "abc");
   RunOptions inB;
   inB.workingDirectory = hostPath("a/b");
-  const RunResult result = run({"../../a/./b//f.txt", sw("checksum"), "none"}, inB);
+  const RunResult result = run({native("../../a/./b//f.txt"), sw("checksum"), "none"}, inB);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, shown("a/b/f.txt") + "\n   -> length: 3\n");
-  const RunResult missing = run({"./x/../nothing"}, inB);
+  const RunResult missing = run({native("./x/../nothing")}, inB);
   EXPECT_EQ(missing.out, "file or folder '" + shown("a/b/nothing") + "' not found\n");
 }
 

@@ -22,7 +22,11 @@ class DefaultRunTest : public Sandbox {
     while (start < result.out.size()) {
       const std::size_t end = result.out.find('\n', start);
       const std::string line = result.out.substr(start, end - start);
-      if (line.rfind(prefix, 0) == 0) names.push_back(line.substr(prefix.size()));
+      if (line.rfind(prefix, 0) == 0) {
+        std::string name = line.substr(prefix.size());
+        std::replace(name.begin(), name.end(), '\\', '/');
+        names.push_back(name);
+      }
       if (end == std::string::npos) break;
       start = end + 1;
     }
@@ -37,7 +41,7 @@ TEST_F(DefaultRunTest, EachChecksumTypePrintsItsFormat) {
   writeFile("data/c.txt", "");
   const std::string a = shown("data/a.txt"), b = shown("data/B"), x = shown("data/B/x.txt"),
                     c = shown("data/c.txt");
-  EXPECT_EQ(run({hostPath("data"), sw("checksum"), "crc"}).out,
+  EXPECT_EQ(run({shown("data"), sw("checksum"), "crc"}).out,
             a + "\n   -> length: 3 -> checksum: 031a73ae\n" + b + "\n" + x +
                 "\n   -> length: 9 -> checksum: 0328b978\n" + c +
                 "\n   -> length: 0 -> checksum: 00000000\n");
@@ -48,7 +52,7 @@ TEST_F(DefaultRunTest, EachChecksumTypePrintsItsFormat) {
   EXPECT_EQ(
       run({"data", sw("checksum"), "none"}).out,
       a + "\n   -> length: 3\n" + b + "\n" + x + "\n   -> length: 9\n" + c + "\n   -> length: 0\n");
-  const RunResult date = run({"data/a.txt", sw("checksum"), "date"});
+  const RunResult date = run({native("data/a.txt"), sw("checksum"), "date"});
   struct stat info;
   ASSERT_EQ(::stat(hostPath("data/a.txt").c_str(), &info), 0);
   const unsigned long long ticks =
@@ -74,7 +78,6 @@ TEST_F(DefaultRunTest, FolderContentsAreSortedCaseInsensitivelyAndVisitedDepthFi
   std::vector<std::string> shownExpected;
   for (std::string name : {"t/10", "t/9", "t/[y", "t/_x", "t/A", "t/a", "t/a/inner", "t/a b",
                            "t/a.txt", "t/a_b", "t/b", "t/D", "t/z", "t/\xc3\x89t\xc3\xa9"}) {
-    if (targetIsWindows()) std::replace(name.begin(), name.end(), '/', '\\');
     shownExpected.push_back(name);
   }
   EXPECT_EQ(visited(result), shownExpected) << result.out;
@@ -91,8 +94,8 @@ TEST_F(DefaultRunTest, FileArgumentsComeBeforeFolderArguments) {
 TEST_F(DefaultRunTest, TrailingSeparatorAndDotArguments) {
   writeFile("d/f", "x");
   const std::string expected = shown("d/f") + "\n   -> length: 1\n";
-  EXPECT_EQ(run({"d/", sw("checksum"), "none"}).out, expected);
-  EXPECT_EQ(run({"./d/.", sw("checksum"), "none"}).out, expected);
+  EXPECT_EQ(run({native("d/"), sw("checksum"), "none"}).out, expected);
+  EXPECT_EQ(run({native("./d/."), sw("checksum"), "none"}).out, expected);
   RunOptions inD;
   inD.workingDirectory = hostPath("d");
   EXPECT_EQ(run({".", sw("checksum"), "none"}, inD).out, expected);
@@ -119,7 +122,7 @@ TEST_F(DefaultRunTest, HiddenEntriesAreSkippedUnlessAsked) {
   EXPECT_EQ(visited(run({"h", sw("checksum"), "none", sw("hidden")})),
             (std::vector<std::string>{"h/.dir", "h/.dir/inside", "h/.secret", "h/plain"}));
   // A hidden argument itself is walked.
-  EXPECT_EQ(visited(run({"h/.dir", sw("checksum"), "none"})),
+  EXPECT_EQ(visited(run({native("h/.dir"), sw("checksum"), "none"})),
             (std::vector<std::string>{"h/.dir/inside"}));
 }
 
@@ -161,15 +164,15 @@ TEST_F(DefaultRunTest, UnreadableFileStopsTheRunUnlessIgnored) {
   // A list the run holds open without sharing cannot be digested by the same run.
   writeFile("u/a", "1");
   writeFile("u/z", "2");
-  const RunResult stopped = run({"u", sw("store"), hostPath("u/m.lst")});
+  const RunResult stopped = run({"u", sw("store"), shown("u/m.lst")});
   EXPECT_EQ(stopped.exitCode, 255);
   EXPECT_EQ(stopped.out, "[e] " + shown("u/m.lst") + "\n");
-  const RunResult ignored = run({"u", sw("store"), hostPath("u/n.lst"), sw("ignoreerror")});
+  const RunResult ignored = run({"u", sw("store"), shown("u/n.lst"), sw("ignoreerror")});
   EXPECT_EQ(ignored.exitCode, 0);
   EXPECT_EQ(ignored.out, "[e] " + shown("u/n.lst") + "\n");
   EXPECT_NE(fromUtf16le(readFile("u/n.lst")).find("0*z|1|"), std::string::npos);
   // With a type that reads no file, the list gets an ordinary line.
-  const RunResult none = run({"u", sw("store"), hostPath("u/o.lst"), sw("checksum"), "none"});
+  const RunResult none = run({"u", sw("store"), shown("u/o.lst"), sw("checksum"), "none"});
   EXPECT_EQ(none.exitCode, 0);
   EXPECT_EQ(fromUtf16le(readFile("u/o.lst")),
             "0*a|1\r\n0*m.lst|" + std::to_string(readFile("u/m.lst").size()) + "\r\n0*n.lst|" +

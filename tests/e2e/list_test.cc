@@ -15,7 +15,7 @@ class ListTest : public Sandbox {
                          const std::string& list = "list.txt") {
     std::vector<std::string> all = arguments;
     all.push_back(sw("store"));
-    all.push_back(hostPath(list));
+    all.push_back(shown(list));
     const RunResult result = run(all);
     EXPECT_EQ(result.exitCode, 0) << result.out;
     EXPECT_EQ(result.out, "") << "a store run prints nothing but errors";
@@ -24,7 +24,7 @@ class ListTest : public Sandbox {
 
   RunResult compare(std::vector<std::string> arguments, const std::string& list = "list.txt") {
     arguments.push_back(sw("compare"));
-    arguments.push_back(hostPath(list));
+    arguments.push_back(shown(list));
     return run(arguments);
   }
 
@@ -197,11 +197,11 @@ TEST_F(ListTest, CompareAndStoreTwiceOnAnUnchangedTree) {
   writeFile("t/s/b", "2");
   writeFile("empty.lst", "");
   const RunResult first =
-      run({"t", sw("compare"), hostPath("empty.lst"), sw("store"), hostPath("one.lst")});
+      run({"t", sw("compare"), shown("empty.lst"), sw("store"), shown("one.lst")});
   EXPECT_EQ(first.out, tagged({{'+', "t/a"}, {'+', "t/s"}, {'+', "t/s/b"}}));
   EXPECT_EQ(readFile("one.lst"), (storedList({"t"}, "plain.lst"), readFile("plain.lst")));
   const RunResult second =
-      run({"t", sw("compare"), hostPath("one.lst"), sw("store"), hostPath("two.lst")});
+      run({"t", sw("compare"), shown("one.lst"), sw("store"), shown("two.lst")});
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_EQ(second.out, "");
   EXPECT_EQ(readFile("two.lst"), readFile("one.lst"));
@@ -212,7 +212,7 @@ TEST_F(ListTest, NewUnreadableFileIsNewThenAnError) {
   writeFile("old.lst", "");
   // The new list lies in the walked folder; the run holds it open, so it cannot be read.
   const RunResult result =
-      run({"t", sw("compare"), hostPath("old.lst"), sw("store"), hostPath("t/b.lst")});
+      run({"t", sw("compare"), shown("old.lst"), sw("store"), shown("t/b.lst")});
   EXPECT_EQ(result.exitCode, 255);
   EXPECT_EQ(result.out, tagged({{'+', "t/a"}, {'+', "t/b.lst"}, {'e', "t/b.lst"}}));
   // The new list ends with the line before the file that failed.
@@ -280,12 +280,12 @@ TEST_F(ListTest, FailedWriteToTheNewListIsAFailure) {
   RunOptions fullDisk;
   fullDisk.fileSizeLimit = 4096;
   const RunResult result =
-      run({"t", sw("store"), hostPath("full.lst"), sw("checksum"), "none"}, fullDisk);
+      run({"t", sw("store"), shown("full.lst"), sw("checksum"), "none"}, fullDisk);
   EXPECT_EQ(result.exitCode, 255);
   EXPECT_NE(result.out.find("[e] " + shown("full.lst") + "\n"), std::string::npos) << result.out;
   writeFile("empty.lst", "");
-  const RunResult both = run({"t", sw("compare"), hostPath("empty.lst"), sw("store"),
-                              hostPath("full2.lst"), sw("checksum"), "none"},
+  const RunResult both = run({"t", sw("compare"), shown("empty.lst"), sw("store"),
+                              shown("full2.lst"), sw("checksum"), "none"},
                              fullDisk);
   EXPECT_EQ(both.exitCode, 255);
   EXPECT_TRUE(both.out.ends_with("[e] " + shown("full2.lst") + "\n"))

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -111,6 +112,11 @@ std::string Sandbox::shown(const std::string& relative) const {
   std::string windows = "Z:";
   for (char c : path) windows += (c == '/') ? '\\' : c;
   return windows;
+}
+
+std::string Sandbox::native(std::string relative) {
+  if (targetIsWindows()) std::replace(relative.begin(), relative.end(), '/', '\\');
+  return relative;
 }
 
 std::string Sandbox::sw(const std::string& name) {

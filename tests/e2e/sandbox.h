@@ -35,6 +35,8 @@ class Sandbox : public ::testing::Test {
   std::string hostPath(const std::string& relative = "") const;
   // The same path as the program under test names it (a Z:\ path under Wine).
   std::string shown(const std::string& relative = "") const;
+  // A relative path argument with the target's separators.
+  static std::string native(std::string relative);
   // A switch in the target's syntax: "-name" natively, "/name" for Windows.
   static std::string sw(const std::string& name);
 
