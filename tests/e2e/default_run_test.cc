@@ -75,12 +75,10 @@ TEST_F(DefaultRunTest, FolderContentsAreSortedCaseInsensitivelyAndVisitedDepthFi
   const RunResult result = run({"t", sw("checksum"), "none"});
   EXPECT_EQ(result.exitCode, 0);
   // '[' and '_' lie between 'Z' and 'a', so they come before every letter once folded.
-  std::vector<std::string> shownExpected;
-  for (std::string name : {"t/10", "t/9", "t/[y", "t/_x", "t/A", "t/a", "t/a/inner", "t/a b",
-                           "t/a.txt", "t/a_b", "t/b", "t/D", "t/z", "t/\xc3\x89t\xc3\xa9"}) {
-    shownExpected.push_back(name);
-  }
-  EXPECT_EQ(visited(result), shownExpected) << result.out;
+  const std::vector<std::string> expected = {
+      "t/10",  "t/9",     "t/[y",  "t/_x", "t/A", "t/a", "t/a/inner",
+      "t/a b", "t/a.txt", "t/a_b", "t/b",  "t/D", "t/z", "t/\xc3\x89t\xc3\xa9"};
+  EXPECT_EQ(visited(result), expected) << result.out;
 }
 
 TEST_F(DefaultRunTest, FileArgumentsComeBeforeFolderArguments) {
