@@ -1,0 +1,92 @@
+#include <windows.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/directory_search.h"
+#include "platform/win32/wide_text.h"
+
+namespace Tallyroot::platform {
+namespace {
+
+// The record head is the first 44 bytes of a find record, copied as the system returns it.
+static_assert(offsetof(WIN32_FIND_DATAW, cFileName) == sizeof(RecordHead));
+
+void fillEntry(const WIN32_FIND_DATAW& found, FoundEntry& entry) {
+  // The head is trivially copyable; only its member initialisers make it non-trivial.
+  std::memcpy(static_cast<void*>(&entry.head), &found, sizeof(RecordHead));
+  const std::size_t length = ::wcsnlen(found.cFileName, MAX_PATH);
+  std::memcpy(entry.name, found.cFileName, length * sizeof(char16_t));
+  entry.name[length] = 0;
+  entry.nameLength = static_cast<std::uint32_t>(length);
+}
+
+// The volume serial number and file index of a folder. When the folder cannot be asked, an
+// identity that no other folder has: the walk then enters it as a new folder, as it would
+// without loop protection, rather than mistaking it for one it is inside.
+FolderIdentity identifyFolder(const std::wstring& folderPath) {
+  static std::atomic<std::uint64_t> unknownFolders{0};
+  // FILE_FLAG_BACKUP_SEMANTICS opens a folder; a junction or link is followed to its target.
+  const HANDLE folder = ::CreateFileW(folderPath.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info;
+    const BOOL known = ::GetFileInformationByHandle(folder, &info);
+    ::CloseHandle(folder);
+    if (known) {
+      return {info.dwVolumeSerialNumber,
+              (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    }
+  }
+  return {~std::uint64_t{0}, ++unknownFolders};
+}
+
+}  // namespace
+
+struct DirectorySearch::State {
+  HANDLE find = INVALID_HANDLE_VALUE;
+  FolderIdentity identity;
+  WIN32_FIND_DATAW found;
+};
+
+DirectorySearch::DirectorySearch() = default;
+DirectorySearch::~DirectorySearch() {
+  close();
+}
+
+ErrorCode DirectorySearch::first(std::u16string_view folderPath, FoundEntry& entry) {
+  close();
+  std::wstring folder = toWide(folderPath);
+  if (folder.empty() || folder.back() != L'\\') folder.push_back(L'\\');
+  const std::wstring pattern = folder + L'*';
+  auto state = std::make_unique<State>();
+  state->find = ::FindFirstFileW(pattern.c_str(), &state->found);
+  // A folder without any entry (a volume root has no "." and "..") fails with
+  // ERROR_FILE_NOT_FOUND; the code goes back as the system gives it.
+  if (state->find == INVALID_HANDLE_VALUE) return ::GetLastError();
+  state->identity = identifyFolder(folder);
+  fillEntry(state->found, entry);
+  state_ = std::move(state);
+  return kErrorSuccess;
+}
+
+ErrorCode DirectorySearch::next(FoundEntry& entry) {
+  if (!state_) return kErrorNoMoreFiles;
+  if (!::FindNextFileW(state_->find, &state_->found)) return ::GetLastError();
+  fillEntry(state_->found, entry);
+  return kErrorSuccess;
+}
+
+FolderIdentity DirectorySearch::identity() const {
+  return state_ ? state_->identity : FolderIdentity{};
+}
+
+void DirectorySearch::close() {
+  if (state_ && state_->find != INVALID_HANDLE_VALUE) ::FindClose(state_->find);
+  state_.reset();
+}
+
+}  // namespace Tallyroot::platform

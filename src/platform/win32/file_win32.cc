@@ -1,0 +1,100 @@
+#include <windows.h>
+
+#include <utility>
+
+#include "platform/file.h"
+#include "platform/win32/wide_text.h"
+
+namespace Tallyroot::platform {
+namespace {
+
+HANDLE asHandle(std::intptr_t handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+std::intptr_t fromHandle(HANDLE handle) {
+  return reinterpret_cast<std::intptr_t>(handle);
+}
+
+}  // namespace
+
+static_assert(sizeof(std::intptr_t) == sizeof(HANDLE));
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = std::exchange(other.handle_, kInvalid);
+  }
+  return *this;
+}
+
+File File::openForReading(std::u16string_view path, Sharing sharing, ErrorCode& error) {
+  // A checksum list is held without sharing; a file being digested may be read by others
+  // meanwhile, but nobody may write to it.
+  const DWORD shareMode = sharing == Sharing::kExclusive ? 0 : FILE_SHARE_READ;
+  const HANDLE handle = ::CreateFileW(toWide(path).c_str(), GENERIC_READ, shareMode, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = ::GetLastError();
+    return File();
+  }
+  if (sharing == Sharing::kReadShared && ::GetFileType(handle) != FILE_TYPE_DISK) {
+    // A pipe or a device found in a folder would block the walk on its first read.
+    ::CloseHandle(handle);
+    error = kErrorInvalidData;
+    return File();
+  }
+  error = kErrorSuccess;
+  return File(fromHandle(handle));
+}
+
+File File::createNew(std::u16string_view path, ErrorCode& error) {
+  const HANDLE handle = ::CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = ::GetLastError();
+    return File();
+  }
+  error = kErrorSuccess;
+  return File(fromHandle(handle));
+}
+
+bool File::read(void* buffer, std::uint32_t size, std::uint32_t& bytesRead, ErrorCode& error) {
+  DWORD got = 0;
+  bytesRead = 0;
+  if (!::ReadFile(asHandle(handle_), buffer, size, &got, nullptr)) {
+    const DWORD code = ::GetLastError();
+    // A list that comes through a pipe ends when its writer closes it.
+    if (code == ERROR_BROKEN_PIPE) return true;
+    error = code;
+    return false;
+  }
+  bytesRead = got;
+  return true;
+}
+
+bool File::write(const void* data, std::uint32_t size, ErrorCode& error) {
+  const char* next = static_cast<const char*>(data);
+  while (size > 0) {
+    DWORD put = 0;
+    if (!::WriteFile(asHandle(handle_), next, size, &put, nullptr)) {
+      error = ::GetLastError();
+      return false;
+    }
+    if (put == 0) {
+      // Nothing written and no error: the medium takes no more.
+      error = ERROR_WRITE_FAULT;
+      return false;
+    }
+    next += put;
+    size -= put;
+  }
+  return true;
+}
+
+void File::close() {
+  if (handle_ == kInvalid) return;
+  ::CloseHandle(asHandle(std::exchange(handle_, kInvalid)));
+}
+
+}  // namespace Tallyroot::platform

@@ -1,0 +1,16 @@
+// The program's entry point on Windows: the arguments arrive as UTF-16, just as the program
+// keeps its text.
+#include <string>
+#include <vector>
+
+#include "driver/run_driver.h"
+
+int wmain(int argc, wchar_t** argv) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  std::vector<std::u16string> arguments;
+  for (int i = 1; i < argc; ++i) {
+    arguments.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
+  }
+  // -1 is the exit code of every failure; a shell shows it as 255.
+  return Tallyroot::runDriver(arguments);
+}

@@ -1,0 +1,7 @@
+#include "platform/path_style.h"
+
+namespace Tallyroot::platform {
+
+const PathStyle kNativePathStyle = PathStyle::kWindows;
+
+}  // namespace Tallyroot::platform
