@@ -61,8 +61,10 @@ TEST_F(CommandLineTest, ValidationMessagesAndExitCodes) {
 
 TEST_F(CommandLineTest, SwitchNamesIgnoreLetterCase) {
   makeFolder("d");
+  // Distinct list names: a Windows volume does not tell names apart by letter case.
+  int n = 0;
   for (const char* name : {"STORE", "Store", "s", "S"}) {
-    const std::string list = std::string("l-") + name + ".txt";
+    const std::string list = "list" + std::to_string(++n) + ".txt";
     const RunResult result = run({"d", sw(name), list, sw("checksum"), "none"});
     EXPECT_EQ(result.exitCode, 0) << name;
     EXPECT_TRUE(exists(list)) << name;
@@ -130,6 +132,29 @@ TEST_F(CommandLineTest, PathsMustStandBeforeTheFirstSwitch) {
   const RunResult result = run({"d1", sw("hidden"), "d2", sw("checksum"), "none"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, shown("d1/a") + "\n   -> length: 1\n");
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(CommandLineTest, MessagesFollowTheUsersLanguage) {
+  const std::vector<std::pair<std::string, std::string>> languages = {
+      {"de_DE.UTF-8", "es muss mindestens ein Pfad angegeben werden\n"},
+      {"fr_FR.UTF-8", "il faut sp\xc3\xa9\x63ifier au moins un chemin\n"},
+      {"it_IT.UTF-8", "occorre indicare almeno un percorso\n"},
+      {"en_US.UTF-8", "at least one path must be specified\n"},
+  };
+  for (const auto& [locale, text] : languages) {
+    RunOptions options;
+    options.environment = {"LANGUAGE=", "LC_ALL=" + locale, "LC_MESSAGES=" + locale,
+                           "LANG=" + locale};
+    const RunResult result = run({sw("hidden")}, options);
+    EXPECT_EQ(result.exitCode, 255) << locale;
+    EXPECT_EQ(result.out, text) << locale;
+  }
 }
 
 }  // namespace

@@ -142,7 +142,6 @@ TEST_F(DefaultRunTest, FifoIsASystemEntryAndNeverBlocks) {
 }
 
 TEST_F(DefaultRunTest, SymbolicLinksAreFollowedAndLoopsAreNotEntered) {
-  if (targetIsWindows()) GTEST_SKIP() << "links are made with POSIX calls";
   writeFile("l/real/f", "abc");
   ASSERT_EQ(::symlink("real", hostPath("l/link").c_str()), 0);
   ASSERT_EQ(::symlink("..", hostPath("l/real/up").c_str()), 0);
@@ -211,7 +210,6 @@ TEST_F(DefaultRunTest, NamesAnyByteStringCanHoldArePrintedAsTheyAre) {
 }
 
 TEST_F(DefaultRunTest, LargeSparseFileHasItsFullLength) {
-  if (targetIsWindows()) GTEST_SKIP() << "sparse file made with POSIX calls";
   const int fd = ::open(hostPath("big").c_str(), O_WRONLY | O_CREAT, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::ftruncate(fd, (5ll << 30) + 7), 0);

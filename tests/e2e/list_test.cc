@@ -50,7 +50,7 @@ TEST_F(ListTest, EachChecksumTypeWritesItsLineFormat) {
             "0*A||\r\n0*A\\x.bin|9|94e7f925 38453b32 1f18f585 0b4d621b\r\n"
             "0*b.txt|3|98500190 b04fd23c 7d3f96d6 727fe128\r\n"
             "0*empty|0|d98c1dd4 04b2008f 980980e9 7e42f8ec\r\n");
-  const std::string date = storedList({"data/b.txt", sw("checksum"), "date"}, "date.lst");
+  const std::string date = storedList({native("data/b.txt"), sw("checksum"), "date"}, "date.lst");
   EXPECT_TRUE(date.rfind("0*b.txt|3|", 0) == 0) << date;
   EXPECT_NE(date.find(','), std::string::npos);
   // UTF-16 little-endian without a byte-order mark: the first bytes are '0', 0.
@@ -306,6 +306,35 @@ TEST_F(ListTest, OddNamesAreStoredAndComparedWithoutSpuriousDifferences) {
   // The separator between levels is the one backslash a list line holds.
   const std::string list = readFile("list.txt");
   EXPECT_NE(list.find(utf16le("0*back\xef\x81\x9cslash\\inner|1|")), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(ListTest, ListsCrossBetweenTheLinuxAndTheWindowsProgram) {
+  if (!targetIsWindows()) GTEST_SKIP() << "needs the Windows program under Wine";
+  writeFile("t/a.txt", "abc");
+  writeFile("t/sub/deeper/b.bin", std::string(5000, 'b'));
+  writeFile("t/\xc3\xa9t\xc3\xa9 \xe2\x82\xac.txt", "euro");
+  RunOptions linux;
+  linux.nativeProgram = true;
+  for (const char* type : {"md5", "crc", "none"}) {
+    SCOPED_TRACE(type);
+    const std::string linuxList = std::string("linux-") + type + ".lst";
+    const std::string windowsList = std::string("windows-") + type + ".lst";
+    ASSERT_EQ(run({"t", "-checksum", type, "-store", linuxList}, linux).exitCode, 0);
+    ASSERT_EQ(run({"t", sw("checksum"), type, sw("store"), windowsList}).exitCode, 0);
+    EXPECT_EQ(readFile(windowsList), readFile(linuxList));
+    const RunResult onWindows = run({"t", sw("checksum"), type, sw("compare"), linuxList});
+    EXPECT_EQ(onWindows.exitCode, 0);
+    EXPECT_EQ(onWindows.out, "");
+    const RunResult onLinux = run({"t", "-checksum", type, "-compare", windowsList}, linux);
+    EXPECT_EQ(onLinux.exitCode, 0);
+    EXPECT_EQ(onLinux.out, "");
+  }
 }
 
 }  // namespace

@@ -150,9 +150,18 @@ bool Sandbox::exists(const std::string& relative) const {
 }
 
 RunResult Sandbox::run(const std::vector<std::string>& arguments, const RunOptions& options) const {
+  const bool windows = targetIsWindows() && !options.nativeProgram;
   std::vector<std::string> argv;
-  if (targetIsWindows()) argv.push_back("wine");
-  argv.push_back(programPath());
+  if (windows) {
+    // The runner keeps Wine's server away from our pipe; plain wine when none is named.
+    if (const char* runner = std::getenv("TALLYROOT_E2E_WINE_RUNNER")) {
+      argv.push_back("/bin/sh");
+      argv.push_back(runner);
+    } else {
+      argv.push_back("wine");
+    }
+  }
+  argv.push_back(options.nativeProgram ? std::string(TALLYROOT_PROGRAM) : programPath());
   argv.insert(argv.end(), arguments.begin(), arguments.end());
 
   int pipeFds[2];
@@ -169,7 +178,7 @@ RunResult Sandbox::run(const std::vector<std::string>& arguments, const RunOptio
     } else {
       ::dup2(pipeFds[1], STDOUT_FILENO);
     }
-    if (!targetIsWindows()) ::dup2(devNull, STDERR_FILENO);
+    if (!windows) ::dup2(devNull, STDERR_FILENO);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     const std::string cwd = options.workingDirectory.empty() ? root_ : options.workingDirectory;
@@ -201,7 +210,7 @@ RunResult Sandbox::run(const std::vector<std::string>& arguments, const RunOptio
     content << file.rdbuf();
     result.raw = content.str();
   }
-  result.out = normalise(result.raw);
+  result.out = windows ? normalise(result.raw) : result.raw;
   return result;
 }
 

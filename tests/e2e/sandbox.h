@@ -22,6 +22,7 @@ struct RunOptions {
   std::string stdoutFile;                // redirect to this file instead of a pipe
   std::vector<std::string> environment;  // extra NAME=value entries
   long long fileSizeLimit = 0;           // bytes a file may grow to (a full disk); 0: no limit
+  bool nativeProgram = false;            // run the native program even when the target is Windows
 };
 
 bool targetIsWindows();

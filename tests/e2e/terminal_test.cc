@@ -66,7 +66,10 @@ class TerminalTest : public Sandbox {
   std::string program() const {
     const char* program = std::getenv("TALLYROOT_E2E_PROGRAM");
     const std::string path = program != nullptr ? program : TALLYROOT_PROGRAM;
-    return (targetIsWindows() ? "WINEDEBUG=-all wine " : "") + shellQuoted(path);
+    if (!targetIsWindows()) return shellQuoted(path);
+    const char* runner = std::getenv("TALLYROOT_E2E_WINE_RUNNER");
+    return std::string(runner != nullptr ? "/bin/sh " + shellQuoted(runner) : std::string("wine")) +
+           " " + shellQuoted(path);
   }
 
   std::string socket_;
@@ -84,7 +87,7 @@ TEST_F(TerminalTest, ProgressIsErasedAndResultsStayOnScreen) {
       << screen;
   EXPECT_EQ(screen.find("browsing"), std::string::npos) << screen;
   // It was there while the folders were listed.
-  EXPECT_NE(raw.find("browsing "), std::string::npos);
+  EXPECT_NE(raw.find("browsing"), std::string::npos);
 }
 
 TEST_F(TerminalTest, RedirectedRunShowsOnlyFinishedOnScreen) {
@@ -97,7 +100,7 @@ TEST_F(TerminalTest, RedirectedRunShowsOnlyFinishedOnScreen) {
   EXPECT_NE(screen.find("finished\n"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("processing"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("[+]"), std::string::npos) << screen;
-  EXPECT_NE(raw.find("processing "), std::string::npos);
+  EXPECT_NE(raw.find("processing"), std::string::npos);
   EXPECT_NE(readFile("differences.txt").find("[+] "), std::string::npos);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "actions/comparer.h"
+#include "actions/element_paths.h"
 #include "actions/outputter.h"
 #include "actions/storer.h"
 #include "checksum/file_digest.h"
@@ -87,9 +88,10 @@ class ActionsConsoleTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     loadMessages();
-    std::string pattern = (fs::temp_directory_path() / "tallyroot-actions-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() /
+            ("tallyroot-actions-" + std::string(test->name()) + "-" + std::to_string(std::rand()));
+    fs::create_directories(root_);
     std::ofstream(root_ / "abc", std::ios::binary) << "abc";
     console_ = std::make_unique<RecordingConsole>(screen_);
     output_ = std::make_unique<RecordingOutput>(screen_, GetParam());
@@ -105,6 +107,10 @@ class ActionsConsoleTest : public ::testing::TestWithParam<bool> {
     const std::string text = root_.string();
     return std::u16string(text.begin(), text.end());
   }
+  // The full path of `name` as the actions show it.
+  std::string shown(const std::string& name) const {
+    return root_.string() + static_cast<char>(nativeSeparator()) + name;
+  }
 
   fs::path root_;
   Screen screen_;
@@ -119,33 +125,32 @@ TEST_P(ActionsConsoleTest, OutputterDigestFailureInBothModes) {
   std::uint32_t checksum[4] = {};
   outputter.visitFile(root(), *digest, checksum, Element(u"abc", 3).record(), 0);
   EXPECT_FALSE(outputter.visitFile(root(), *digest, checksum, Element(u"missing", 3).record(), 0));
-  const std::string r = root_.string();
   if (terminal()) {
-    EXPECT_EQ(narrow(screen_.events), r + "/abc\n   -> length: 3 -> checksum: 031a73ae\n" + r +
-                                          "/missing\n   -> an error occurred\n");
+    EXPECT_EQ(narrow(screen_.events), shown("abc") + "\n   -> length: 3 -> checksum: 031a73ae\n" +
+                                          shown("missing") + "\n   -> an error occurred\n");
   } else {
     // The path already written gets its line end before the tagged line.
-    EXPECT_EQ(narrow(screen_.events), r + "/abc\n   -> length: 3 -> checksum: 031a73ae\n" + r +
-                                          "/missing{clear}\n[e] " + r + "/missing\n");
+    EXPECT_EQ(narrow(screen_.events), shown("abc") + "\n   -> length: 3 -> checksum: 031a73ae\n" +
+                                          shown("missing") + "{clear}\n[e] " + shown("missing") +
+                                          "\n");
   }
 }
 
 TEST_P(ActionsConsoleTest, StorerShowsProgressAndBlanksItBeforeAnError) {
   platform::ErrorCode error;
-  platform::File list = platform::File::createNew(u"" + root() + u"/list", error);
+  platform::File list = platform::File::createNew(root() + nativeSeparator() + u"list", error);
   ASSERT_TRUE(list.isOpen());
   {
-    Storer storer(writer_.get(), &list, root() + u"/list");
+    Storer storer(writer_.get(), &list, root() + nativeSeparator() + u"list");
     auto digest = createDigestContext(u'm');
     std::uint32_t checksum[4] = {};
     EXPECT_TRUE(storer.visitFile(root(), *digest, checksum, Element(u"abc", 3).record(), 0));
     EXPECT_FALSE(storer.visitFile(root(), *digest, checksum, Element(u"missing", 1).record(), 0));
   }
-  const std::string r = root_.string();
-  const std::string result =
-      terminal() ? r + "/missing\n   -> an error occurred\n" : "[e] " + r + "/missing\n";
-  EXPECT_EQ(narrow(screen_.events),
-            "<processing ><" + r + "/abc>{clear}<processing ><" + r + "/missing>{clear}" + result);
+  const std::string result = terminal() ? shown("missing") + "\n   -> an error occurred\n"
+                                        : "[e] " + shown("missing") + "\n";
+  EXPECT_EQ(narrow(screen_.events), "<processing ><" + shown("abc") + ">{clear}<processing ><" +
+                                        shown("missing") + ">{clear}" + result);
 }
 
 TEST_P(ActionsConsoleTest, ComparerResultsInBothForms) {
@@ -155,8 +160,8 @@ TEST_P(ActionsConsoleTest, ComparerResultsInBothForms) {
       .write(reinterpret_cast<const char*>(wide.data()),
              static_cast<std::streamsize>(wide.size() * 2));
   platform::ErrorCode error;
-  platform::File stored =
-      platform::File::openForReading(root() + u"/stored", platform::Sharing::kExclusive, error);
+  platform::File stored = platform::File::openForReading(root() + nativeSeparator() + u"stored",
+                                                         platform::Sharing::kExclusive, error);
   ASSERT_TRUE(stored.isOpen());
   Comparer comparer(writer_.get(), &stored);
   auto digest = createDigestContext(u'n');
@@ -164,15 +169,15 @@ TEST_P(ActionsConsoleTest, ComparerResultsInBothForms) {
   comparer.visitFile(root(), *digest, checksum, Element(u"abc", 3).record(), 0);
   comparer.visitFile(root(), *digest, checksum, Element(u"new", 3).record(), 0);
   comparer.endPath(root(), 0);
-  const std::string r = root_.string();
-  std::string expected = "<processing ><" + r + "/abc>{clear}";
+  std::string expected = "<processing ><" + shown("abc") + ">{clear}";
   if (terminal()) {
-    expected += r + "/abc\n   -> modified element\n<processing ><" + r + "/new>{clear}" + r +
-                "/gone\n   -> missing element\n<processing ><" + r + "/new>{clear}" + r +
-                "/new\n   -> new element\n";
+    expected += shown("abc") + "\n   -> modified element\n<processing ><" + shown("new") +
+                ">{clear}" + shown("gone") + "\n   -> missing element\n<processing ><" +
+                shown("new") + ">{clear}" + shown("new") + "\n   -> new element\n";
   } else {
-    expected += "[*] " + r + "/abc\n<processing ><" + r + "/new>{clear}[-] " + r +
-                "/gone\n<processing ><" + r + "/new>{clear}[+] " + r + "/new\n";
+    expected += "[*] " + shown("abc") + "\n<processing ><" + shown("new") + ">{clear}[-] " +
+                shown("gone") + "\n<processing ><" + shown("new") + ">{clear}[+] " + shown("new") +
+                "\n";
   }
   EXPECT_EQ(narrow(screen_.events), expected);
 }
