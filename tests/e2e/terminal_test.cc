@@ -105,7 +105,7 @@ TEST_F(TerminalTest, RedirectedRunShowsOnlyFinishedOnScreen) {
 }
 
 TEST_F(TerminalTest, LongProgressTextNeverWraps) {
-  if (targetIsWindows()) GTEST_SKIP() << "the Windows console wraps and blanks as the design says";
+  if (targetIsWindows()) GTEST_SKIP() << "the Windows console wraps a long progress line and blanks both rows";
   const std::string longName(200, 'L');
   writeFile("w/" + longName + "/" + longName, "x");
   std::string raw;
