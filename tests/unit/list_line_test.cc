@@ -12,6 +12,7 @@
 #include "actions/list_line.h"
 #include "actions/list_reader.h"
 #include "platform/file.h"
+#include "readable_text.h"
 #include "walk/case_folding.h"
 #include "walk/entry_store.h"
 
@@ -19,21 +20,7 @@ namespace Tallyroot {
 namespace {
 
 std::string show(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c == u'\r') {
-      out += "\\r";
-    } else if (c == u'\n') {
-      out += "\\n";
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[12];
-      std::snprintf(hex, sizeof hex, "<%04X>", static_cast<unsigned>(c));
-      out += hex;
-    }
-  }
-  return out;
+  return readable(text);
 }
 
 std::u16string ascii(std::string_view text) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "readable_text.h"
 #include "walk/case_folding.h"
 #include "walk/entry_store.h"
 #include "walk/sort_elements.h"
@@ -17,17 +18,7 @@ namespace Tallyroot {
 namespace {
 
 std::string show(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[12];
-      std::snprintf(hex, sizeof hex, "<%04X>", static_cast<unsigned>(c));
-      out += hex;
-    }
-  }
-  return out;
+  return readable(text);
 }
 
 // Element records laid out as the entry store lays them out: a 44-byte head and the

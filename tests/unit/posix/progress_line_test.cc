@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "../readable_text.h"
 
 namespace Tallyroot::platform {
 namespace {
@@ -20,17 +21,7 @@ bool isLow(char16_t c) {
 }
 
 std::string show(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[12];
-      std::snprintf(hex, sizeof hex, "<%04X>", static_cast<unsigned>(c));
-      out += hex;
-    }
-  }
-  return out;
+  return readable(text);
 }
 
 // The pieces the tests build lines from, with the cells a terminal gives them.
