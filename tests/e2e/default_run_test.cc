@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "sandbox.h"
 
@@ -233,6 +234,28 @@ TEST_F(DefaultRunTest, ResultsThatCannotBeWrittenFailTheRun) {
   EXPECT_EQ(run({"many", sw("checksum"), "none"}, fullDisk).exitCode, 255);
   fullDisk.fileSizeLimit = 0;
   EXPECT_EQ(run({"many", sw("checksum"), "none"}, fullDisk).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(DefaultRunTest, DriveRootIsWalkedWithoutItsBackslash) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (!targetIsWindows() || prefix == nullptr)
+    GTEST_SKIP() << "needs the Windows program and its Wine prefix";
+  // A drive letter of our own, mapped onto a sandbox folder, as Wine maps drives.
+  writeFile("drive/a.txt", "1");
+  writeFile("drive/sub/b.txt", "22");
+  const std::string letter = std::string(prefix) + "/dosdevices/t:";
+  ::unlink(letter.c_str());
+  ASSERT_EQ(::symlink(hostPath("drive").c_str(), letter.c_str()), 0);
+  const RunResult result = run({"t:\\", sw("checksum"), "none"});
+  ::unlink(letter.c_str());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "t:\\a.txt\n   -> length: 1\nt:\\sub\nt:\\sub\\b.txt\n   -> length: 2\n");
 }
 
 }  // namespace
