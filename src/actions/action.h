@@ -36,10 +36,7 @@ class Action {
   virtual void endPath(std::u16string_view root, std::uint32_t pathIndex) = 0;
   // Called once after every path was walked; reports what only the whole run can tell.
   // False when the run must end as failed.
-  virtual bool endRun(const std::vector<PathRecord>& pathRecords) {
-    (void)pathRecords;
-    return !runMustStop();
-  }
+  virtual bool endRun() { return !runMustStop(); }
 
   // True once the action met a failure that no option may ignore (a list that cannot be
   // written or read): the walk then stops at once.

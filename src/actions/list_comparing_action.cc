@@ -65,7 +65,7 @@ void ListComparingAction::endPath(std::u16string_view root, std::uint32_t pathIn
   if (!merge_.endPath(root, pathIndex)) requestStop();
 }
 
-bool ListComparingAction::endRun(const std::vector<PathRecord>&) {
+bool ListComparingAction::endRun() {
   if (!runMustStop() && !merge_.endRun()) requestStop();
   if (!runMustStop() && list_ && !list_->flush()) {
     reportFileError(*writer, storePath_);

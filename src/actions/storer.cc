@@ -63,7 +63,7 @@ bool Storer::visitFile(std::u16string_view root, FileDigestContext& digest, std:
 
 void Storer::endPath(std::u16string_view, std::uint32_t) {}
 
-bool Storer::endRun(const std::vector<PathRecord>&) {
+bool Storer::endRun() {
   if (!runMustStop() && !list_.flush()) {
     reportFileError(*writer, storePath_);
     requestStop();

@@ -18,7 +18,7 @@ class Storer final : public Action {
   bool visitFile(std::u16string_view root, FileDigestContext& digest, std::uint32_t* checksum,
                  const ElementRecord& record, std::uint32_t pathIndex) override;
   void endPath(std::u16string_view root, std::uint32_t pathIndex) override;
-  bool endRun(const std::vector<PathRecord>& pathRecords) override;
+  bool endRun() override;
 
  private:
   void storeLine();

@@ -214,7 +214,7 @@ int runDriver(const std::vector<std::u16string>& arguments) {
     }
   }
   // What only the end of a complete walk can tell (stored lines no element reached).
-  if (completed) completed = action->endRun(context.pathRecords);
+  if (completed) completed = action->endRun();
 
   if (!completed) {
     // The results stand; the progress text must not be left for the shell prompt to follow.
