@@ -19,6 +19,14 @@ class Console {
   virtual void blankFromMark(std::uint32_t cells) = 0;
 };
 
+// What a process without a console gets: progress text goes nowhere, and nothing fails.
+class SilentConsole final : public Console {
+ public:
+  void markPosition() override {}
+  void write(std::u16string_view) override {}
+  void blankFromMark(std::uint32_t) override {}
+};
+
 // The process's console; when there is none, a console that shows nothing.
 std::unique_ptr<Console> openConsole();
 

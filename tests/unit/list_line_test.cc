@@ -226,15 +226,6 @@ TEST(ListLine, KeyOrderFollowsTheWalkOrder) {
 
 // ---- Reading a stored list ----
 
-std::string utf16Bytes(std::u16string_view text) {
-  std::string bytes;
-  for (char16_t c : text) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  }
-  return bytes;
-}
-
 class ListFile {
  public:
   explicit ListFile(const std::string& bytes) {

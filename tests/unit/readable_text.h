@@ -1,5 +1,5 @@
-// UTF-16 text shown readably in test failure messages: printable ASCII as it is, line ends as
-// \r and \n, every other code unit as <XXXX>.
+// Text helpers of the unit tests: UTF-16 text shown readably in failure messages, and the
+// little-endian bytes a list file holds for it.
 #pragma once
 
 #include <cstdio>
@@ -24,6 +24,16 @@ inline std::string readable(std::u16string_view text) {
     }
   }
   return out;
+}
+
+// The UTF-16 little-endian bytes of `text`, as a checksum list stores them.
+inline std::string utf16Bytes(std::u16string_view text) {
+  std::string bytes;
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
 }
 
 }  // namespace Tallyroot

@@ -67,18 +67,11 @@ class TerminalConsole final : public Console {
   std::u16string line_;
 };
 
-class NoConsole final : public Console {
- public:
-  void markPosition() override {}
-  void write(std::u16string_view) override {}
-  void blankFromMark(std::uint32_t) override {}
-};
-
 }  // namespace
 
 std::unique_ptr<Console> openConsole() {
   const int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::make_unique<NoConsole>();
+  if (fd < 0) return std::make_unique<SilentConsole>();
   return std::make_unique<TerminalConsole>(fd);
 }
 

@@ -14,14 +14,6 @@
 
 namespace Tallyroot::platform {
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = std::exchange(other.handle_, kInvalid);
-  }
-  return *this;
-}
-
 File File::openForReading(std::u16string_view path, Sharing sharing, ErrorCode& error) {
   const std::string bytes = encodePath(path);
   // Never block on a FIFO or a device, and never make a terminal the controlling one.

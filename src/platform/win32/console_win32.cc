@@ -34,20 +34,13 @@ class WindowsConsole final : public Console {
   COORD mark_{0, 0};
 };
 
-class NoConsole final : public Console {
- public:
-  void markPosition() override {}
-  void write(std::u16string_view) override {}
-  void blankFromMark(std::uint32_t) override {}
-};
-
 }  // namespace
 
 std::unique_ptr<Console> openConsole() {
   const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                        OPEN_EXISTING, 0, nullptr);
   // Without a console (a batch job with no window) there is no progress, and no error either.
-  if (console == INVALID_HANDLE_VALUE) return std::make_unique<NoConsole>();
+  if (console == INVALID_HANDLE_VALUE) return std::make_unique<SilentConsole>();
   return std::make_unique<WindowsConsole>(console);
 }
 

@@ -20,14 +20,6 @@ std::intptr_t fromHandle(HANDLE handle) {
 
 static_assert(sizeof(std::intptr_t) == sizeof(HANDLE));
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = std::exchange(other.handle_, kInvalid);
-  }
-  return *this;
-}
-
 File File::openForReading(std::u16string_view path, Sharing sharing, ErrorCode& error) {
   // A checksum list is held without sharing; a file being digested may be read by others
   // meanwhile, but nobody may write to it.

@@ -14,20 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include "../readable_text.h"
 #include "actions/list_reader.h"
 #include "platform/file.h"
 
 namespace Tallyroot {
 namespace {
-
-std::string utf16Bytes(std::u16string_view text) {
-  std::string bytes;
-  for (char16_t c : text) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  }
-  return bytes;
-}
 
 std::u16string ascii(const std::string& text) {
   return std::u16string(text.begin(), text.end());
