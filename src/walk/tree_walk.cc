@@ -28,6 +28,12 @@ void appendPathRecord(WalkContext& context, std::uint8_t isFolder, std::u16strin
   record.elements = std::move(list);
 }
 
+// After a file's visit: the walk stops when the action asks it to, or when the file failed
+// and failures are not to be ignored.
+bool mustStopAfterFile(const WalkContext& context, bool visited) {
+  return context.action->runMustStop() || (!visited && !context.ignoreErrors);
+}
+
 bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_view relative,
                 ElementList& list) {
   Action& action = *context.action;
@@ -95,7 +101,7 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
     } else {
       const bool visited =
           action.visitFile(root, *context.digest, entry.checksum, record, pathIndexOf(context));
-      if (action.runMustStop() || (!visited && !context.ignoreErrors)) {
+      if (mustStopAfterFile(context, visited)) {
         completed = false;
         break;
       }
@@ -127,7 +133,7 @@ bool walkFilePath(WalkContext& context, std::u16string_view path) {
   ElementEntry& entry = list->entries.back();
   const bool visited =
       context.action->visitFile(root, *context.digest, entry.checksum, *slot, pathIndexOf(context));
-  if (context.action->runMustStop() || (!visited && !context.ignoreErrors)) return false;
+  if (mustStopAfterFile(context, visited)) return false;
   appendPathRecord(context, 0, root, std::move(list));
   return context.arena.advanceArena() != nullptr;
 }
