@@ -27,6 +27,9 @@ TALLYROOT_E2E_PROGRAM="$PWD/build/windows/Tallyroot.exe" \
 TALLYROOT_E2E_WINE_RUNNER="$PWD/cmake/wine-run.sh" \
   build/native/tests/tallyroot_e2e_tests | tee "$logs/wine-e2e.txt"
 
+echo "The program alone, installed and packaged:"
+scripts/check-package.sh | tee "$logs/package.txt"
+
 # ctest: "N% tests passed, F tests failed out of T"; GoogleTest: "[  PASSED  ] P tests.",
 # "[  SKIPPED ] S tests", "[  FAILED  ] F tests".
 passed=0 failed=0 skipped=0
@@ -40,4 +43,8 @@ p=$(grep -E '^\[  PASSED  \] [0-9]+ tests?\.' "$logs/wine-e2e.txt" | grep -oE '[
 s=$(grep -E '^\[  SKIPPED \] [0-9]+ tests?, listed below' "$logs/wine-e2e.txt" | grep -oE '[0-9]+' | head -n 1 || true)
 f=$(grep -E '^ *[0-9]+ FAILED TESTS?' "$logs/wine-e2e.txt" | grep -oE '[0-9]+' | head -n 1 || true)
 passed=$((passed + ${p:-0})) skipped=$((skipped + ${s:-0})) failed=$((failed + ${f:-0}))
+line=$(grep -E '^package: [0-9]+ passed, [0-9]+ failed' "$logs/package.txt" | tail -n 1)
+p=$(sed -E 's/^package: ([0-9]+) passed.*/\1/' <<<"$line")
+f=$(sed -E 's/.* ([0-9]+) failed$/\1/' <<<"$line")
+passed=$((passed + ${p:-0})) failed=$((failed + ${f:-1}))
 echo "total: $passed passed, $failed failed, $skipped skipped"

@@ -1,0 +1,31 @@
+# bash completion for tallyroot: switches after the paths, file names for the list options,
+# the checksum types after -checksum.
+_tallyroot() {
+  local cur prev
+  cur="${COMP_WORDS[COMP_CWORD]}"
+  prev="${COMP_WORDS[COMP_CWORD-1]}"
+
+  case "${prev,,}" in
+    -store | --store | -s | --s | -compare | --compare | -c | --c | -excludefrom | --excludefrom)
+      COMPREPLY=($(compgen -f -- "$cur"))
+      compopt -o filenames 2>/dev/null
+      return
+      ;;
+    -checksum | --checksum)
+      COMPREPLY=($(compgen -W "md5 crc sha256 date none" -- "$cur"))
+      return
+      ;;
+    -exclude | --exclude)
+      return
+      ;;
+  esac
+
+  if [[ "$cur" == -* ]]; then
+    COMPREPLY=($(compgen -W "-store -compare -hidden -system -checksum -ignoreerror -status
+      -summary -exclude -excludefrom -onefilesystem -nofollow -quiet --help --version" -- "$cur"))
+    return
+  fi
+  COMPREPLY=($(compgen -f -- "$cur"))
+  compopt -o filenames 2>/dev/null
+}
+complete -F _tallyroot tallyroot
