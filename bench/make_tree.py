@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Makes a benchmark tree: FILES files of random content, 20 files a folder, 3 levels of
 folders, sizes mostly under 16 KiB (about 10 KB on average, so 100,000 files make about 1 GB).
-Usage: make_tree.py DIR [FILES]"""
+Usage: make_tree.py DIR [FILES]
+With TALLYROOT_TREE_FILE_SIZE=N set, file sizes are spread evenly from 0 to 2N bytes instead."""
 import os
 import random
 import sys
@@ -11,6 +12,7 @@ count = int(sys.argv[2]) if len(sys.argv) > 2 else 100000
 random.seed(1)
 pool = os.urandom(1 << 20)
 made = 0
+average = int(os.environ.get("TALLYROOT_TREE_FILE_SIZE", "0"))
 per_folder = 20
 folders_per_level = max(2, round((count / per_folder) ** (1 / 3)) + 1)
 for a in range(folders_per_level):
@@ -24,7 +26,10 @@ for a in range(folders_per_level):
                 if made >= count:
                     break
                 # Mostly small files, now and then a larger one.
-                size = random.randint(0, 16383) if random.random() < 0.95 else random.randint(16384, 65536)
+                if average > 0:
+                    size = random.randint(0, 2 * average)
+                else:
+                    size = random.randint(0, 16383) if random.random() < 0.95 else random.randint(16384, 65536)
                 start = random.randint(0, len(pool) - size)
                 with open(os.path.join(folder, f"file{i:02}.dat"), "wb") as f:
                     f.write(pool[start:start + size])

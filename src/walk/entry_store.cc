@@ -23,44 +23,56 @@ char* newRegion(std::size_t reserveSize, std::size_t commitStep) {
 }  // namespace
 
 EntryArena::~EntryArena() {
-  for (char* region : retiredRegions) platform::releaseAddressSpace(region, reserveSize);
-  if (arenaBase != nullptr) platform::releaseAddressSpace(arenaBase, reserveSize);
+  for (char* region : retiredRegions_) platform::releaseAddressSpace(region, reserveSize_);
+  if (arenaBase_ != nullptr) platform::releaseAddressSpace(arenaBase_, reserveSize_);
 }
 
 bool EntryArena::create(std::size_t pageSize) {
-  commitStep = pageSize;
-  while (commitStep < kMinimumCommitStep) commitStep *= 2;
-  reserveSize = commitStep;
-  while (reserveSize < kMinimumReserveSize) reserveSize *= 2;
-  arenaBase = newRegion(reserveSize, commitStep);
-  if (arenaBase == nullptr) return false;
-  committed = commitStep;
-  used = 0;
+  commitStep_ = pageSize;
+  while (commitStep_ < kMinimumCommitStep) commitStep_ *= 2;
+  reserveSize_ = commitStep_;
+  while (reserveSize_ < kMinimumReserveSize) reserveSize_ *= 2;
+  arenaBase_ = newRegion(reserveSize_, commitStep_);
+  if (arenaBase_ == nullptr) return false;
+  committed_ = commitStep_;
+  used_ = 0;
   currentSlot()->path()[0] = 0;
   return true;
 }
 
 ElementRecord* EntryArena::advanceArena() {
   const std::size_t length = currentSlot()->pathView().size();
-  const std::size_t next = (used + 48 + 2 * length + 7) & ~std::size_t{7};
-  if (next + kSlotHeadroom > committed) {
-    if (committed < reserveSize) {
-      if (!platform::commitMemory(arenaBase + committed, commitStep)) return nullptr;
-      committed += commitStep;
+  const std::size_t next = (used_ + 48 + 2 * length + 7) & ~std::size_t{7};
+  if (next + kSlotHeadroom > committed_) {
+    if (committed_ < reserveSize_) {
+      if (!platform::commitMemory(arenaBase_ + committed_, commitStep_)) return nullptr;
+      committed_ += commitStep_;
     } else {
-      char* region = newRegion(reserveSize, commitStep);
+      char* region = newRegion(reserveSize_, commitStep_);
       if (region == nullptr) return nullptr;
-      retiredRegions.push_back(arenaBase);
-      arenaBase = region;
-      committed = commitStep;
-      used = 0;
+      retiredRegions_.push_back(arenaBase_);
+      arenaBase_ = region;
+      committed_ = commitStep_;
+      used_ = 0;
       currentSlot()->path()[0] = 0;
       return currentSlot();
     }
   }
-  used = next;
+  used_ = next;
   currentSlot()->path()[0] = 0;
   return currentSlot();
+}
+
+void EntryArena::releaseTo(Mark mark) {
+  // Regions begun since the mark hold only records placed after it.
+  while (retiredRegions_.size() > mark.retiredRegions) {
+    platform::releaseAddressSpace(arenaBase_, reserveSize_);
+    arenaBase_ = retiredRegions_.back();
+    retiredRegions_.pop_back();
+    committed_ = reserveSize_;  // a region is retired only once it is fully committed
+  }
+  used_ = mark.used;
+  currentSlot()->path()[0] = 0;
 }
 
 void appendElement(ElementList& list, ElementRecord* record) {

@@ -1,7 +1,9 @@
-// Keeps every element the walk meets until the end of the run: the element records in an
-// arena of large reserved regions committed step by step (records never move, so entries
-// and actions may hold their addresses), one element list per listed folder, and one path
-// record per path argument.
+// Keeps the elements the walk meets while it needs them: the element records in an arena of
+// large reserved regions committed step by step (records never move while they are live, so
+// entries and actions may hold their addresses), one element list per listed folder, and one
+// path record per path argument. The arena works as a stack: a folder's records, and every
+// record listed below it, are dropped when the walk leaves the folder, so memory follows the
+// depth of the walk and the widest folders on its chain, not the size of the tree.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +45,6 @@ struct ElementList {
 struct PathRecord {
   std::uint8_t isFolder = 0;
   std::u16string root;
-  std::unique_ptr<ElementList> elements;
 };
 
 // Room kept committed after every slot: a 44-byte head and 32,768 code units of path.
@@ -53,6 +54,12 @@ inline constexpr std::size_t kMaxRecordPathUnits = 32767;
 
 class EntryArena {
  public:
+  // A position in the arena: every record placed after it can be dropped at once.
+  struct Mark {
+    std::size_t retiredRegions = 0;
+    std::size_t used = 0;
+  };
+
   EntryArena() = default;
   ~EntryArena();
   EntryArena(const EntryArena&) = delete;
@@ -61,17 +68,32 @@ class EntryArena {
   // Reserves the first region and commits its first step. False when memory is short.
   bool create(std::size_t pageSize);
   // The slot the next record goes into; its path starts empty.
-  ElementRecord* currentSlot() { return reinterpret_cast<ElementRecord*>(arenaBase + used); }
+  ElementRecord* currentSlot() { return reinterpret_cast<ElementRecord*>(arenaBase_ + used_); }
   // Closes the record in the current slot and returns the new current slot, or nullptr when
   // no more memory can be had (the closed record stays valid).
   ElementRecord* advanceArena();
 
-  std::size_t reserveSize = 0;
-  std::size_t commitStep = 0;
-  std::vector<char*> retiredRegions;
-  char* arenaBase = nullptr;
-  std::size_t committed = 0;
-  std::size_t used = 0;
+  // The position of the current slot.
+  Mark mark() const { return {retiredRegions_.size(), used_}; }
+  // Drops every record placed since `mark`: the current slot is back where it was, and the
+  // regions begun since are released. Committed memory of the region stays committed, ready
+  // for the next records.
+  void releaseTo(Mark mark);
+
+  std::size_t reserveSize() const { return reserveSize_; }
+  std::size_t commitStep() const { return commitStep_; }
+  std::size_t committed() const { return committed_; }
+  std::size_t used() const { return used_; }
+  char* regionBase() const { return arenaBase_; }
+  const std::vector<char*>& retiredRegions() const { return retiredRegions_; }
+
+ private:
+  std::size_t reserveSize_ = 0;
+  std::size_t commitStep_ = 0;
+  std::vector<char*> retiredRegions_;  // full regions below the current one, oldest first
+  char* arenaBase_ = nullptr;
+  std::size_t committed_ = 0;
+  std::size_t used_ = 0;
 };
 
 void appendElement(ElementList& list, ElementRecord* record);

@@ -20,13 +20,32 @@ std::uint32_t pathIndexOf(const WalkContext& context) {
   return static_cast<std::uint32_t>(context.pathRecords.size());
 }
 
-void appendPathRecord(WalkContext& context, std::uint8_t isFolder, std::u16string_view root,
-                      std::unique_ptr<ElementList> list) {
+void appendPathRecord(WalkContext& context, std::uint8_t isFolder, std::u16string_view root) {
   PathRecord& record = context.pathRecords.emplace_back();
   record.isFolder = isFolder;
   record.root.assign(root);
-  record.elements = std::move(list);
 }
+
+// A folder's records, and every record listed below it, are needed only while the walk is
+// inside the folder: when it leaves, the entries go and the arena drops back to where the
+// folder's listing began. Whoever held the records (the digest and listing read-ahead) has
+// let go of them by then.
+class FolderRecords {
+ public:
+  FolderRecords(EntryArena& arena, ElementList& list)
+      : arena_(arena), list_(list), mark_(arena.mark()) {}
+  ~FolderRecords() {
+    std::vector<ElementEntry>().swap(list_.entries);
+    arena_.releaseTo(mark_);
+  }
+  FolderRecords(const FolderRecords&) = delete;
+  FolderRecords& operator=(const FolderRecords&) = delete;
+
+ private:
+  EntryArena& arena_;
+  ElementList& list_;
+  const EntryArena::Mark mark_;
+};
 
 // After a file's visit: the walk stops when the action asks it to, or when the file failed
 // and failures are not to be ignored.
@@ -60,6 +79,7 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
     return false;
   }
 
+  const FolderRecords records(context.arena, list);
   const std::size_t rootPrefix = root.size() + 1;
   for (;;) {
     ElementRecord* slot = context.arena.currentSlot();
@@ -121,30 +141,31 @@ bool walkFilePath(WalkContext& context, std::u16string_view path) {
   const std::u16string_view name =
       split == std::u16string_view::npos ? path : path.substr(split + 1);
 
-  auto list = std::make_unique<ElementList>();
+  ElementList list;
+  const FolderRecords records(context.arena, list);
   ElementRecord* slot = context.arena.currentSlot();
   if (platform::queryFileAttributes(path, *slot) != platform::kErrorSuccess) return false;
   slot->dwReserved0 = 0;
   slot->dwReserved1 = 0;
   std::char_traits<char16_t>::copy(slot->path(), name.data(), name.size());
   slot->path()[name.size()] = 0;
-  appendElement(*list, slot);
+  appendElement(list, slot);
 
-  ElementEntry& entry = list->entries.back();
+  ElementEntry& entry = list.entries.back();
   const bool visited =
       context.action->visitFile(root, *context.digest, entry.checksum, *slot, pathIndexOf(context));
   if (mustStopAfterFile(context, visited)) return false;
-  appendPathRecord(context, 0, root, std::move(list));
-  return context.arena.advanceArena() != nullptr;
+  appendPathRecord(context, 0, root);
+  return true;
 }
 
 bool walkFolderPath(WalkContext& context, std::u16string_view path) {
-  auto list = std::make_unique<ElementList>();
+  ElementList list;
   context.folderChain.clear();
-  const bool completed = walkFolder(context, path, u"", *list);
+  const bool completed = walkFolder(context, path, u"", list);
   context.folderChain.clear();
   context.action->endPath(path, pathIndexOf(context));
-  appendPathRecord(context, 1, path, std::move(list));
+  appendPathRecord(context, 1, path);
   return completed && !context.action->runMustStop();
 }
 

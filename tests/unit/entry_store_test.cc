@@ -78,13 +78,13 @@ TEST(EntryStore, CreateChoosesStepAndRegionFromThePageSize) {
     SCOPED_TRACE("page size " + std::to_string(c.pageSize));
     EntryArena arena;
     ASSERT_TRUE(arena.create(c.pageSize));
-    EXPECT_EQ(arena.commitStep, c.commitStep);
-    EXPECT_EQ(arena.reserveSize, c.reserveSize);
-    EXPECT_EQ(arena.committed, c.commitStep);
-    EXPECT_EQ(arena.used, 0u);
-    EXPECT_TRUE(arena.retiredRegions.empty());
-    ASSERT_NE(arena.arenaBase, nullptr);
-    EXPECT_EQ(reinterpret_cast<char*>(arena.currentSlot()), arena.arenaBase);
+    EXPECT_EQ(arena.commitStep(), c.commitStep);
+    EXPECT_EQ(arena.reserveSize(), c.reserveSize);
+    EXPECT_EQ(arena.committed(), c.commitStep);
+    EXPECT_EQ(arena.used(), 0u);
+    EXPECT_TRUE(arena.retiredRegions().empty());
+    ASSERT_NE(arena.regionBase(), nullptr);
+    EXPECT_EQ(reinterpret_cast<char*>(arena.currentSlot()), arena.regionBase());
     EXPECT_EQ(arena.currentSlot()->path()[0], 0) << "the first slot's path starts empty";
   }
 }
@@ -104,12 +104,12 @@ TEST(EntryStore, NextSlotFollowsTheRecordRoundedToEightBytes) {
     ASSERT_TRUE(arena.create(platform::pageSize()));
     ElementRecord* first = fillSlot(arena, c.pathUnits, 1);
     // Leave garbage where the next slot's path will start: the store must clear it.
-    char16_t* nextPath = reinterpret_cast<char16_t*>(arena.arenaBase + c.nextSlot + 44);
+    char16_t* nextPath = reinterpret_cast<char16_t*>(arena.regionBase() + c.nextSlot + 44);
     nextPath[0] = u'?';
     ElementRecord* next = arena.advanceArena();
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(arena.used, c.nextSlot);
-    EXPECT_EQ(reinterpret_cast<char*>(next), arena.arenaBase + c.nextSlot);
+    EXPECT_EQ(arena.used(), c.nextSlot);
+    EXPECT_EQ(reinterpret_cast<char*>(next), arena.regionBase() + c.nextSlot);
     EXPECT_EQ(next, arena.currentSlot());
     EXPECT_EQ(next->path()[0], 0);
     EXPECT_TRUE(recordIntact(first, c.pathUnits, 1));
@@ -127,12 +127,12 @@ TEST(EntryStore, SlotsFromAnyOffsetAreAlignedAndNeverOverlap) {
   std::vector<Written> written;
   for (std::uint32_t k = 0; k < 2000; ++k) {
     const std::size_t length = random() % 300;
-    const std::size_t before = arena.used;
+    const std::size_t before = arena.used();
     written.push_back({fillSlot(arena, length, k), length});
     ASSERT_NE(arena.advanceArena(), nullptr);
-    ASSERT_EQ(arena.used, nextSlotOffset(before, length));
-    ASSERT_EQ(arena.used % 8, 0u);
-    ASSERT_GE(arena.used, before + 44 + 2 * (length + 1)) << "the next slot overlaps the record";
+    ASSERT_EQ(arena.used(), nextSlotOffset(before, length));
+    ASSERT_EQ(arena.used() % 8, 0u);
+    ASSERT_GE(arena.used(), before + 44 + 2 * (length + 1)) << "the next slot overlaps the record";
   }
   for (std::uint32_t k = 0; k < written.size(); ++k) {
     ASSERT_TRUE(recordIntact(written[k].record, written[k].length, k)) << "record " << k;
@@ -145,9 +145,9 @@ TEST(EntryStore, SlotsFromAnyOffsetAreAlignedAndNeverOverlap) {
 TEST(EntryStore, RegionIsCommittedStepByStepAndReplacedWhenFull) {
   EntryArena arena;
   ASSERT_TRUE(arena.create(platform::pageSize()));
-  const std::size_t step = arena.commitStep;
-  const std::size_t reserve = arena.reserveSize;
-  char* const firstBase = arena.arenaBase;
+  const std::size_t step = arena.commitStep();
+  const std::size_t reserve = arena.reserveSize();
+  char* const firstBase = arena.regionBase();
 
   struct Written {
     ElementRecord* record;
@@ -162,46 +162,46 @@ TEST(EntryStore, RegionIsCommittedStepByStepAndReplacedWhenFull) {
     ASSERT_LT(k, 100000u) << "the region never filled up";
     // Mostly long paths, to fill the region quickly, with some short ones in between.
     const std::size_t length = random() % 4 == 0 ? random() % 2000 : kMaxRecordPathUnits;
-    const std::size_t usedBefore = arena.used;
-    const std::size_t committedBefore = arena.committed;
-    char* const baseBefore = arena.arenaBase;
+    const std::size_t usedBefore = arena.used();
+    const std::size_t committedBefore = arena.committed();
+    char* const baseBefore = arena.regionBase();
     written.push_back({fillSlot(arena, length, k), length});
 
     ElementRecord* slot = arena.advanceArena();
     ASSERT_NE(slot, nullptr);
-    ASSERT_EQ(reinterpret_cast<char*>(slot), arena.arenaBase + arena.used);
+    ASSERT_EQ(reinterpret_cast<char*>(slot), arena.regionBase() + arena.used());
     ASSERT_EQ(slot->path()[0], 0);
-    ASSERT_EQ(arena.used % 8, 0u);
-    ASSERT_LE(arena.used + kSlotHeadroom, arena.committed) << "too little committed behind";
-    ASSERT_LE(arena.committed, reserve);
-    ASSERT_EQ(arena.committed % step, 0u);
+    ASSERT_EQ(arena.used() % 8, 0u);
+    ASSERT_LE(arena.used() + kSlotHeadroom, arena.committed()) << "too little committed behind";
+    ASSERT_LE(arena.committed(), reserve);
+    ASSERT_EQ(arena.committed() % step, 0u);
 
     const std::size_t next = nextSlotOffset(usedBefore, length);
-    if (arena.arenaBase == baseBefore) {
-      ASSERT_EQ(arena.used, next);
-      if (arena.committed != committedBefore) {
+    if (arena.regionBase() == baseBefore) {
+      ASSERT_EQ(arena.used(), next);
+      if (arena.committed() != committedBefore) {
         // One step at a time, and only when the headroom needed it.
-        ASSERT_EQ(arena.committed, committedBefore + step);
+        ASSERT_EQ(arena.committed(), committedBefore + step);
         ASSERT_GT(next + kSlotHeadroom, committedBefore) << "committed before it was needed";
-        if (arena.retiredRegions.empty()) ++commits;
+        if (arena.retiredRegions().empty()) ++commits;
       }
-      if (!arena.retiredRegions.empty()) ++recordsAfterMove;
+      if (!arena.retiredRegions().empty()) ++recordsAfterMove;
     } else {
       // The region is left only when it is fully committed and the next slot would have
       // fewer than 65,580 bytes before its end.
-      ASSERT_TRUE(arena.retiredRegions.size() == 1) << "more than one region change";
-      ASSERT_EQ(arena.retiredRegions.back(), baseBefore);
+      ASSERT_TRUE(arena.retiredRegions().size() == 1) << "more than one region change";
+      ASSERT_EQ(arena.retiredRegions().back(), baseBefore);
       ASSERT_EQ(committedBefore, reserve);
       ASSERT_GT(next + kSlotHeadroom, reserve) << "left a region that still had room";
-      ASSERT_EQ(arena.used, 0u);
-      ASSERT_EQ(arena.committed, step);
+      ASSERT_EQ(arena.used(), 0u);
+      ASSERT_EQ(arena.committed(), step);
       ++recordsAfterMove;
     }
     // Every slot must be writable over its whole headroom: write its last byte.
     reinterpret_cast<volatile char*>(slot)[kSlotHeadroom - 1] = 1;
   }
-  EXPECT_EQ(arena.retiredRegions.size(), 1u);
-  EXPECT_EQ(arena.retiredRegions.front(), firstBase);
+  EXPECT_EQ(arena.retiredRegions().size(), 1u);
+  EXPECT_EQ(arena.retiredRegions().front(), firstBase);
   EXPECT_EQ(commits, reserve / step - 1) << "the first region was not committed in whole steps";
 
   // Records never move: every record of both regions reads back as written.
@@ -213,9 +213,9 @@ TEST(EntryStore, RegionIsCommittedStepByStepAndReplacedWhenFull) {
 // Adds records until the current slot is at `target` (a multiple of 8) of the first region.
 // Returns false when a region change or a failure happened on the way.
 bool advanceTo(EntryArena& arena, std::size_t target) {
-  char* const base = arena.arenaBase;
-  while (arena.used < target) {
-    const std::size_t remaining = target - arena.used;
+  char* const base = arena.regionBase();
+  while (arena.used() < target) {
+    const std::size_t remaining = target - arena.used();
     std::size_t length;
     if (remaining > 65582 + nextSlotOffset(0, kMaxRecordPathUnits)) {
       length = kMaxRecordPathUnits;
@@ -225,9 +225,9 @@ bool advanceTo(EntryArena& arena, std::size_t target) {
       length = (remaining - 48) / 2;  // lands exactly on the target
     }
     fillSlot(arena, length, 0);
-    if (arena.advanceArena() == nullptr || arena.arenaBase != base) return false;
+    if (arena.advanceArena() == nullptr || arena.regionBase() != base) return false;
   }
-  return arena.used == target;
+  return arena.used() == target;
 }
 
 TEST(EntryStore, LeavesTheRegionExactlyWhenTheHeadroomNoLongerFits) {
@@ -235,29 +235,29 @@ TEST(EntryStore, LeavesTheRegionExactlyWhenTheHeadroomNoLongerFits) {
     // A slot whose headroom ends 4 bytes before the region's end stays in the region.
     EntryArena arena;
     ASSERT_TRUE(arena.create(platform::pageSize()));
-    char* const first = arena.arenaBase;
-    const std::size_t target = arena.reserveSize - 65584;
+    char* const first = arena.regionBase();
+    const std::size_t target = arena.reserveSize() - 65584;
     ASSERT_TRUE(advanceTo(arena, target));
-    EXPECT_EQ(arena.committed, arena.reserveSize);
-    EXPECT_TRUE(arena.retiredRegions.empty());
+    EXPECT_EQ(arena.committed(), arena.reserveSize());
+    EXPECT_TRUE(arena.retiredRegions().empty());
     // The longest path fits into it; the slot after it cannot.
     fillSlot(arena, kMaxRecordPathUnits, 77);
     ElementRecord* last = arena.currentSlot();
     ASSERT_NE(arena.advanceArena(), nullptr);
-    ASSERT_EQ(arena.retiredRegions.size(), 1u);
-    EXPECT_EQ(arena.retiredRegions[0], first);
-    EXPECT_EQ(arena.used, 0u);
+    ASSERT_EQ(arena.retiredRegions().size(), 1u);
+    EXPECT_EQ(arena.retiredRegions()[0], first);
+    EXPECT_EQ(arena.used(), 0u);
     EXPECT_TRUE(recordIntact(last, kMaxRecordPathUnits, 77));
   }
   {
     // A slot whose headroom would end 4 bytes beyond the region's end is not handed out.
     EntryArena arena;
     ASSERT_TRUE(arena.create(platform::pageSize()));
-    const std::size_t target = arena.reserveSize - 65576;
+    const std::size_t target = arena.reserveSize() - 65576;
     EXPECT_FALSE(advanceTo(arena, target));
-    ASSERT_EQ(arena.retiredRegions.size(), 1u);
-    EXPECT_EQ(arena.used, 0u);
-    EXPECT_EQ(arena.committed, arena.commitStep);
+    ASSERT_EQ(arena.retiredRegions().size(), 1u);
+    EXPECT_EQ(arena.used(), 0u);
+    EXPECT_EQ(arena.committed(), arena.commitStep());
   }
 }
 
@@ -302,6 +302,46 @@ TEST(EntryStore, AppendElementGivesFoldersAChildrenListAndFilesNone) {
       EXPECT_TRUE(entry.children->entries.empty());
     }
   }
+}
+
+// The arena works as a stack: releasing to a mark drops every record placed since, also across
+// a region change, while the records before the mark stay intact and the next record lands where
+// the first dropped one was.
+TEST(EntryStore, ReleaseToAMarkDropsLaterRecordsAcrossRegions) {
+  EntryArena arena;
+  ASSERT_TRUE(arena.create(platform::pageSize()));
+  char* const first = arena.regionBase();
+  std::vector<ElementRecord*> kept;
+  for (std::uint32_t k = 0; k < 100; ++k) {
+    kept.push_back(fillSlot(arena, 1 + k % 40, k));
+    ASSERT_NE(arena.advanceArena(), nullptr);
+  }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const EntryArena::Mark mark = arena.mark();
+    ElementRecord* const firstDropped = arena.currentSlot();
+    // Enough long records to fill the rest of the region and go on into a second and a third.
+    while (arena.retiredRegions().size() < 2) {
+      fillSlot(arena, kMaxRecordPathUnits, 1000);
+      ASSERT_NE(arena.advanceArena(), nullptr);
+    }
+    arena.releaseTo(mark);
+    EXPECT_TRUE(arena.retiredRegions().empty());
+    EXPECT_EQ(arena.regionBase(), first);
+    EXPECT_EQ(arena.used(), mark.used);
+    EXPECT_EQ(arena.committed(), arena.reserveSize()) << "the region stays committed";
+    EXPECT_EQ(arena.currentSlot(), firstDropped);
+    EXPECT_EQ(arena.currentSlot()->path()[0], 0);
+  }
+  for (std::uint32_t k = 0; k < kept.size(); ++k) {
+    ASSERT_TRUE(recordIntact(kept[k], 1 + k % 40, k)) << "record " << k;
+  }
+  // Within one region a release just moves the slot back.
+  const EntryArena::Mark mark = arena.mark();
+  fillSlot(arena, 5, 1);
+  ASSERT_NE(arena.advanceArena(), nullptr);
+  arena.releaseTo(mark);
+  EXPECT_EQ(arena.used(), mark.used);
 }
 
 }  // namespace

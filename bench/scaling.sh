@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# How cost grows with the tree: store and compare time and peak memory of Tallyroot and its peers
+# (rhash, hashdeep, mtree) at 10,000, 100,000 and 1,000,000 files, page-cached, MD5 everywhere.
+# Writes WORKDIR/scaling.csv and draws it into WORKDIR/scaling.png with gnuplot.
+# Usage: bench/scaling.sh TALLYROOT WORKDIR [FILES...]
+# Needs: rhash hashdeep mtree-netbsd gnuplot-nox (Debian). The trees (about 2 KB a file, made by
+# bench/make_tree.py) are made once and kept in WORKDIR.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "$1")
+work=$(realpath -m "$2")/scaling
+shift 2
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000)
+mkdir -p "$work"
+csv="$work/scaling.csv"
+echo "tool,operation,files,seconds,peak_kb" >"$csv"
+
+# Runs a command once with the tree's pages cached (after one unmeasured warm-up run of the same
+# command) and appends its elapsed time and peak resident memory to the CSV.
+measure() {
+  local tool=$1 operation=$2 files=$3
+  shift 3
+  local out="$work/out"
+  bash -c "$*" >/dev/null 2>&1 || true
+  /usr/bin/time -f "%e %M" -o "$work/time" bash -c "$*" >"$out" 2>&1 || true
+  read -r seconds peak <"$work/time"
+  echo "$tool,$operation,$files,$seconds,$peak" | tee -a "$csv"
+}
+
+for files in "${counts[@]}"; do
+  tree="$work/tree-$files"
+  if [ ! -f "$tree.done" ]; then
+    rm -rf "$tree"
+    TALLYROOT_TREE_FILE_SIZE=2048 python3 "$here/make_tree.py" "$tree" "$files" >/dev/null
+    touch "$tree.done"
+  fi
+  lists="$work/lists-$files"
+  rm -rf "$lists" && mkdir -p "$lists"
+  measure tallyroot store "$files" "rm -f $lists/t.txt; $program $tree -store $lists/t.txt </dev/null"
+  measure tallyroot compare "$files" "$program $tree -compare $lists/t.txt </dev/null"
+  measure rhash store "$files" "rhash -r --md5 $tree > $lists/r.txt"
+  measure rhash compare "$files" "rhash -c $lists/r.txt"
+  measure hashdeep store "$files" "hashdeep -r -c md5 $tree > $lists/h.txt"
+  measure hashdeep compare "$files" "hashdeep -r -c md5 -a -k $lists/h.txt $tree"
+  measure mtree store "$files" "mtree -c -K md5digest -p $tree > $lists/m.txt"
+  measure mtree compare "$files" "mtree -p $tree -f $lists/m.txt"
+done
+
+gnuplot <<GNUPLOT
+set datafile separator ","
+set terminal pngcairo size 1200,500 font ",10"
+set output "$work/scaling.png"
+set multiplot layout 1,2 title "Store and compare, MD5, page-cached (bench/scaling.sh)"
+set logscale xy
+set key left top
+set xlabel "files"
+set ylabel "seconds"
+set title "time"
+plot for [t in "tallyroot rhash hashdeep mtree"] for [op in "store compare"] \
+  "$csv" using (strcol(1) eq t && strcol(2) eq op ? \$3 : 1/0):4 with linespoints \
+  title t." ".op
+set ylabel "peak memory (KB)"
+set title "peak memory"
+plot for [t in "tallyroot rhash hashdeep mtree"] for [op in "store compare"] \
+  "$csv" using (strcol(1) eq t && strcol(2) eq op ? \$3 : 1/0):5 with linespoints \
+  title t." ".op
+unset multiplot
+GNUPLOT
+echo "wrote $csv and $work/scaling.png"
