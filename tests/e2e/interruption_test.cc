@@ -135,7 +135,9 @@ TEST_F(InterruptionTest, ProgressTextIsErasedBeforeTheEnd) {
   makeLargeTree("t");
   StartedProgram program({nativeProgram(), "t", "-store", hostPath("new.lst")},
                          inSandbox("out.txt", true));
-  ASSERT_TRUE(program.waitUntil([&] { return fileSize(hostPath("new.lst")) > 0; }, 20));
+  // Caught while it shows its progress in the second folder.
+  ASSERT_TRUE(program.waitUntil(
+      [&] { return program.terminalBytes().find(shown("t/d101/f")) != std::string::npos; }, 20));
   program.signal(SIGINT);
   const int status = program.wait();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
