@@ -114,6 +114,24 @@ TEST_F(EarlyStopTest, ListThatCannotBeWrittenIsReportedWithItsCode) {
   EXPECT_EQ(result.out, "[e] " + shown("full.lst") + " (0x2000001b)\n");
 }
 
+TEST_F(EarlyStopTest, ListThatCannotBeWrittenIsReportedWithItsCodeOnTheConsoleToo) {
+  for (int i = 0; i < 300; ++i) writeFile("t/file" + std::to_string(1000 + i), "x");
+  StartOptions options;
+  options.workingDirectory = root_;
+  options.terminal = true;
+  options.stdoutToTerminal = true;
+  options.fileSizeLimit = 2048;
+  StartedProgram program(
+      {nativeProgram(), "t", "-store", hostPath("full.lst"), "-checksum", "none"}, options);
+  const int status = program.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255);
+  // The terminal shows line feeds as carriage return and line feed.
+  EXPECT_NE(program.terminalBytes().find(shown("full.lst") +
+                                         "\r\n   -> an error occurred (0x2000001b)\r\n"),
+            std::string::npos)
+      << program.terminalBytes();
+}
+
 // The program with standard output on `stdoutFd` or into `stdoutFile`; its standard error.
 struct Ended {
   int status = 0;

@@ -42,13 +42,16 @@ StartedProgram::StartedProgram(const std::vector<std::string>& argv, const Start
     // The first terminal a session leader opens becomes its controlling terminal: the
     // program finds it as its console.
     const int slave = ::open(slaveName.c_str(), O_RDWR);
+    if (options.stdoutToTerminal) ::dup2(slave, STDOUT_FILENO);
     ::ioctl(slave, TIOCSCTTY, 0);
-    ::close(slave);
     ::close(master_);
+    if (!options.stdoutToTerminal) ::close(slave);
   }
   const int devNull = ::open("/dev/null", O_RDWR);
   ::dup2(devNull, STDIN_FILENO);
-  if (options.stdoutFd >= 0) {
+  if (options.stdoutToTerminal) {
+    // The terminal opened above stays open as standard output.
+  } else if (options.stdoutFd >= 0) {
     ::dup2(options.stdoutFd, STDOUT_FILENO);
   } else if (!options.stdoutFile.empty()) {
     ::dup2(::open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);

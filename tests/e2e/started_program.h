@@ -13,11 +13,12 @@ namespace e2e {
 
 struct StartOptions {
   std::string workingDirectory;
-  std::string stdoutFile;       // standard output goes here; /dev/null when empty
-  int stdoutFd = -1;            // or to this descriptor (a pipe), when not -1
-  std::string stderrFile;       // standard error goes here; /dev/null when empty
-  long long fileSizeLimit = 0;  // bytes a file may grow to (a full disk); 0: no limit
-  bool terminal = false;        // give the program a pseudo-terminal as its console
+  std::string stdoutFile;         // standard output goes here; /dev/null when empty
+  int stdoutFd = -1;              // or to this descriptor (a pipe), when not -1
+  std::string stderrFile;         // standard error goes here; /dev/null when empty
+  long long fileSizeLimit = 0;    // bytes a file may grow to (a full disk); 0: no limit
+  bool terminal = false;          // give the program a pseudo-terminal as its console
+  bool stdoutToTerminal = false;  // and as its standard output (console mode)
 };
 
 class StartedProgram {
