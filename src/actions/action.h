@@ -33,6 +33,8 @@ class Action {
   virtual bool visitFile(std::u16string_view root, FileDigestContext& digest,
                          std::uint32_t* checksum, const ElementRecord& record,
                          std::uint32_t pathIndex) = 0;
+  // Called after the complete walk of a folder argument; a walk that stopped early does
+  // not call it, since what it did not reach was not checked.
   virtual void endPath(std::u16string_view root, std::uint32_t pathIndex) = 0;
   // Called once after every path was walked; reports what only the whole run can tell.
   // False when the run must end as failed.

@@ -28,7 +28,7 @@ bool ListComparingAction::seek(std::u16string_view root, const ElementRecord& re
 void ListComparingAction::storeLine() {
   if (!list_ || list_->writeLine(lineBuffer)) return;
   // A list with lines missing must not pass for a complete one.
-  reportFileError(*writer, storePath_);
+  reportListError(*writer, storePath_, list_->error());
   requestStop();
 }
 
@@ -67,10 +67,6 @@ void ListComparingAction::endPath(std::u16string_view root, std::uint32_t pathIn
 
 bool ListComparingAction::endRun() {
   if (!runMustStop() && !merge_.endRun()) requestStop();
-  if (!runMustStop() && list_ && !list_->flush()) {
-    reportFileError(*writer, storePath_);
-    requestStop();
-  }
   return !runMustStop();
 }
 

@@ -31,7 +31,8 @@ class StoredListMerge {
   // Compares the element's full line with the stored line found; reports a difference.
   void compareLines(std::u16string_view root, std::uint32_t pathIndex, std::u16string_view fullPath,
                     std::u16string_view currentLine);
-  // Reports the stored lines of the folder argument `pathIndex` that the walk did not meet.
+  // Reports the stored lines of the folder argument `pathIndex` that its complete walk did
+  // not meet.
   bool endPath(std::u16string_view root, std::uint32_t pathIndex);
   // Reports every stored line that nothing reached. False when the list was unreadable.
   bool endRun();

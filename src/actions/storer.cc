@@ -23,6 +23,16 @@ void reportFileError(OutputWriter& writer, std::u16string_view fullPath) {
   writer.markProgressStart();
 }
 
+void reportListError(OutputWriter& writer, std::u16string_view listPath, std::uint32_t code) {
+  writer.clearProgress();
+  if (writer.redirected()) {
+    writer.print(u"[e] %s (0x%x)\n", {listPath, code});
+  } else {
+    writer.print(u"%s\n   -> %s (0x%x)\n", {listPath, message(kMsgErrorOccurred), code});
+  }
+  writer.markProgressStart();
+}
+
 Storer::Storer(OutputWriter* writer, platform::File* storeHandle, std::u16string storePath)
     : Action(writer), list_(storeHandle), storePath_(std::move(storePath)) {
   pathBuffer.reserve(32847);
@@ -32,7 +42,7 @@ Storer::Storer(OutputWriter* writer, platform::File* storeHandle, std::u16string
 void Storer::storeLine() {
   if (!list_.writeLine(lineBuffer)) {
     // A list with lines missing must not pass for a complete one.
-    reportFileError(*writer, storePath_);
+    reportListError(*writer, storePath_, list_.error());
     requestStop();
   }
 }
@@ -62,13 +72,5 @@ bool Storer::visitFile(std::u16string_view root, FileDigestContext& digest, std:
 }
 
 void Storer::endPath(std::u16string_view, std::uint32_t) {}
-
-bool Storer::endRun() {
-  if (!runMustStop() && !list_.flush()) {
-    reportFileError(*writer, storePath_);
-    requestStop();
-  }
-  return !runMustStop();
-}
 
 }  // namespace Tallyroot

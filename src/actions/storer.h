@@ -18,7 +18,6 @@ class Storer final : public Action {
   bool visitFile(std::u16string_view root, FileDigestContext& digest, std::uint32_t* checksum,
                  const ElementRecord& record, std::uint32_t pathIndex) override;
   void endPath(std::u16string_view root, std::uint32_t pathIndex) override;
-  bool endRun() override;
 
  private:
   void storeLine();
@@ -31,8 +30,9 @@ class Storer final : public Action {
 
 // Shared by every action that writes a list: the progress text of an element, the error
 // result of a file whose checksum failed, and the error result of a list that cannot be
-// written.
+// written, which carries the code of the failed write.
 void showProcessing(OutputWriter& writer, std::u16string_view fullPath);
 void reportFileError(OutputWriter& writer, std::u16string_view fullPath);
+void reportListError(OutputWriter& writer, std::u16string_view listPath, std::uint32_t code);
 
 }  // namespace Tallyroot

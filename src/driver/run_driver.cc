@@ -18,6 +18,7 @@
 #include "platform/file_info.h"
 #include "platform/locale.h"
 #include "platform/path_style.h"
+#include "platform/standard_output.h"
 #include "platform/virtual_memory.h"
 #include "walk/directory_parser.h"
 #include "walk/tree_walk.h"
@@ -108,6 +109,14 @@ std::unique_ptr<Action> createAction(OutputWriter& writer, ListFiles& lists) {
   if (comparing) return std::make_unique<Comparer>(&writer, &lists.compare);
   if (storing) return std::make_unique<Storer>(&writer, &lists.store, lists.storePath);
   return std::make_unique<Outputter>(&writer);
+}
+
+// Results that could not all be written to standard output cannot say so there: one line on
+// standard error tells why the run failed.
+void reportLostResults() {
+  std::u16string line;
+  formatInto(line, u"tallyroot: standard output: (0x%x)\n", {platform::standardOutput().error()});
+  platform::writeStandardError(line);
 }
 
 }  // namespace
@@ -219,7 +228,7 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   if (!completed) {
     // The results stand; the progress text must not be left for the shell prompt to follow.
     writer.clearProgress();
-    writer.flush();
+    if (!writer.flush()) reportLostResults();
     return kExitFailure;
   }
 
@@ -233,7 +242,10 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   const bool resultsWritten = writer.flush();
   action.reset();
   digest.reset();
-  if (!resultsWritten) return kExitFailure;
+  if (!resultsWritten) {
+    reportLostResults();
+    return kExitFailure;
+  }
   writer.printConsole(u"%s\n", {message(kMsgFinished)});
   return kExitSuccess;
 }

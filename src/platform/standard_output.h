@@ -4,6 +4,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/error_codes.h"
+
 namespace Tallyroot::platform {
 
 class StandardOutput {
@@ -15,10 +17,16 @@ class StandardOutput {
   virtual void flush() = 0;
   // True once text could not be written (a full disk): the results are incomplete.
   virtual bool failed() const = 0;
+  // The code of the first write that failed.
+  virtual ErrorCode error() const = 0;
 };
 
 // The process's standard output. Text written to it is kept in order with everything else
 // the process writes there.
 StandardOutput& standardOutput();
+
+// Writes a line to standard error, where a run reports what it cannot report on standard
+// output itself: that its results could not all be written there.
+void writeStandardError(std::u16string_view text);
 
 }  // namespace Tallyroot::platform

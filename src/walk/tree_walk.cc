@@ -8,6 +8,7 @@
 #include "checksum/digest_ahead.h"
 #include "checksum/file_digest.h"
 #include "platform/file_info.h"
+#include "platform/interruption.h"
 #include "walk/directory_parser.h"
 #include "walk/sort_elements.h"
 
@@ -111,6 +112,11 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
 
   bool completed = true;
   for (ElementEntry& entry : list.entries) {
+    // An interruption stops the walk between two elements, like any other stop.
+    if (platform::interruptionRequested()) {
+      completed = false;
+      break;
+    }
     const ElementRecord& record = *entry.record;
     if (record.isDirectory()) {
       action.visitFolder(root, record, pathIndexOf(context));
@@ -136,6 +142,7 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
 }  // namespace
 
 bool walkFilePath(WalkContext& context, std::u16string_view path) {
+  if (platform::interruptionRequested()) return false;
   const std::size_t split = path.find_last_of(nativeSeparator());
   const std::u16string_view root = path.substr(0, split == std::u16string_view::npos ? 0 : split);
   const std::u16string_view name =
@@ -160,11 +167,14 @@ bool walkFilePath(WalkContext& context, std::u16string_view path) {
 }
 
 bool walkFolderPath(WalkContext& context, std::u16string_view path) {
+  if (platform::interruptionRequested()) return false;
   ElementList list;
   context.folderChain.clear();
   const bool completed = walkFolder(context, path, u"", list);
   context.folderChain.clear();
-  context.action->endPath(path, pathIndexOf(context));
+  // Only a walk that met every element can tell what is missing: after an early stop the
+  // stored lines it did not reach were not checked, and the run already ends as failed.
+  if (completed) context.action->endPath(path, pathIndexOf(context));
   appendPathRecord(context, 1, path);
   return completed && !context.action->runMustStop();
 }

@@ -282,13 +282,15 @@ TEST_F(ListTest, FailedWriteToTheNewListIsAFailure) {
   const RunResult result =
       run({"t", sw("store"), shown("full.lst"), sw("checksum"), "none"}, fullDisk);
   EXPECT_EQ(result.exitCode, 255);
-  EXPECT_NE(result.out.find("[e] " + shown("full.lst") + "\n"), std::string::npos) << result.out;
+  // The file size limit fails the write with EFBIG, which has no Windows twin.
+  EXPECT_NE(result.out.find("[e] " + shown("full.lst") + " (0x2000001b)\n"), std::string::npos)
+      << result.out;
   writeFile("empty.lst", "");
   const RunResult both = run({"t", sw("compare"), shown("empty.lst"), sw("store"),
                               shown("full2.lst"), sw("checksum"), "none"},
                              fullDisk);
   EXPECT_EQ(both.exitCode, 255);
-  EXPECT_TRUE(both.out.ends_with("[e] " + shown("full2.lst") + "\n"))
+  EXPECT_TRUE(both.out.ends_with("[e] " + shown("full2.lst") + " (0x2000001b)\n"))
       << both.out.substr(both.out.size() - 200);
 }
 

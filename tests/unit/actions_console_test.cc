@@ -53,6 +53,7 @@ class RecordingOutput : public platform::StandardOutput {
   void write(std::u16string_view text) override { screen_.events += text; }
   void flush() override {}
   bool failed() const override { return false; }
+  platform::ErrorCode error() const override { return platform::kErrorSuccess; }
 
  private:
   Screen& screen_;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/posix/error_mapping.h"
 #include "platform/posix/name_encoding.h"
 #include "platform/standard_output.h"
 
@@ -24,6 +25,7 @@ class PosixStandardOutput final : public StandardOutput {
 
   bool isCharacterDevice() const override { return characterDevice_; }
   bool failed() const override { return failed_; }
+  ErrorCode error() const override { return error_; }
 
   void write(std::u16string_view text) override {
     appendEncodedText(buffer_, text, target_);
@@ -36,6 +38,7 @@ class PosixStandardOutput final : public StandardOutput {
       const ssize_t put = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
       if (put < 0) {
         if (errno == EINTR) continue;
+        if (!failed_) error_ = errorCodeFromErrno(errno);
         failed_ = true;  // the run goes on, but cannot end as a success
         break;
       }
@@ -48,6 +51,7 @@ class PosixStandardOutput final : public StandardOutput {
   static constexpr std::size_t kFlushThreshold = 64 * 1024;
   bool characterDevice_ = false;
   bool failed_ = false;
+  ErrorCode error_ = kErrorSuccess;
   OutputTarget target_ = OutputTarget::kFileSystem;
   std::string buffer_;
 };
@@ -57,6 +61,18 @@ class PosixStandardOutput final : public StandardOutput {
 StandardOutput& standardOutput() {
   static PosixStandardOutput output;
   return output;
+}
+
+void writeStandardError(std::u16string_view text) {
+  std::string bytes;
+  appendEncodedText(bytes, text, OutputTarget::kFileSystem);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;  // nowhere left to tell
+    done += static_cast<std::size_t>(put);
+  }
 }
 
 }  // namespace Tallyroot::platform

@@ -4,13 +4,18 @@
 #include <vector>
 
 #include "driver/run_driver.h"
+#include "platform/interruption.h"
 
 int wmain(int argc, wchar_t** argv) {
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  Tallyroot::platform::installInterruptionHandlers();
   std::vector<std::u16string> arguments;
   for (int i = 1; i < argc; ++i) {
     arguments.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
   }
   // -1 is the exit code of every failure; a shell shows it as 255.
-  return Tallyroot::runDriver(arguments);
+  const int code = Tallyroot::runDriver(arguments);
+  // The run stopped and put its output in order; now it ends as the interruption asked.
+  if (Tallyroot::platform::interruptionRequested()) Tallyroot::platform::endAsInterrupted();
+  return code;
 }

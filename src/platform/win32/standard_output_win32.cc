@@ -29,6 +29,7 @@ class WindowsStandardOutput final : public StandardOutput {
 
   bool isCharacterDevice() const override { return characterDevice_; }
   bool failed() const override { return failed_; }
+  ErrorCode error() const override { return error_; }
 
   void write(std::u16string_view text) override {
     // The runtime stops writing at the first character that its code page cannot hold, so
@@ -48,14 +49,24 @@ class WindowsStandardOutput final : public StandardOutput {
     // A failed write shows in the stream's error flag: the runtime buffers a redirected
     // stream (a full disk may show only when it flushes), and writing to a character device
     // it reports no error in its result at all.
-    if (std::fputws(converted_.c_str(), stdout) == WEOF || std::ferror(stdout)) failed_ = true;
+    if (std::fputws(converted_.c_str(), stdout) == WEOF || std::ferror(stdout)) noteFailure();
   }
 
   void flush() override {
-    if (std::fflush(stdout) == EOF || std::ferror(stdout)) failed_ = true;
+    if (std::fflush(stdout) == EOF || std::ferror(stdout)) noteFailure();
   }
 
  private:
+  void noteFailure() {
+    if (!failed_) {
+      // The runtime keeps the system's code of its failed write; a failure it found by
+      // itself has none and shows the last code the system gave.
+      const unsigned long system = _doserrno;
+      error_ = system != 0 ? static_cast<ErrorCode>(system) : ::GetLastError();
+    }
+    failed_ = true;
+  }
+
   static bool representable(char16_t unit) {
     if (unit == 0 || isHighSurrogate(unit) || isLowSurrogate(unit)) return false;
     char bytes[MB_LEN_MAX];
@@ -64,6 +75,7 @@ class WindowsStandardOutput final : public StandardOutput {
 
   bool characterDevice_;
   bool failed_ = false;
+  ErrorCode error_ = kErrorSuccess;
   std::wstring converted_;
 };
 
@@ -72,6 +84,14 @@ class WindowsStandardOutput final : public StandardOutput {
 StandardOutput& standardOutput() {
   static WindowsStandardOutput output;
   return output;
+}
+
+void writeStandardError(std::u16string_view text) {
+  // The text is short and plain: the runtime's standard error stream converts it like
+  // standard output, line ends included, and writes it at once, unbuffered.
+  std::wstring wide(text.begin(), text.end());
+  std::fputws(wide.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace Tallyroot::platform
