@@ -16,7 +16,7 @@ ListReader::Status StoredListMerge::look() {
     // Not a list of ours, or unreadable: a comparison against it would be a guess.
     failed_ = true;
     writer_.clearProgress();
-    writer_.print(u"%s\n (0x%x)\n", {message(kMsgCannotOpenList), reader_.error()});
+    writer_.print(u"%s\n (0x%x)", {message(kMsgCannotOpenList), reader_.error()});
     writer_.markProgressStart();
   }
   return status;

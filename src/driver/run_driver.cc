@@ -219,6 +219,7 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   if (!completed) {
     // The results stand; the progress text must not be left for the shell prompt to follow.
     writer.clearProgress();
+    writer.endOpenLine();
     writer.flush();
     return kExitFailure;
   }

@@ -265,8 +265,8 @@ TEST_F(ListTest, ListsThatAreNotOursAreRefused) {
     writeFile("bad.lst", bytes);
     const RunResult result = compare({"t", sw("checksum"), "none"}, "bad.lst");
     EXPECT_EQ(result.exitCode, 255);
-    EXPECT_NE(result.out.find("could not open the checksum file\n (0xd)\n"), std::string::npos)
-        << result.out;
+    // The message's own form, and nothing after it: the run ends there.
+    EXPECT_TRUE(result.out.ends_with("could not open the checksum file\n (0xd)")) << result.out;
   }
   writeFile("bom.lst", std::string("\xff\xfe", 2) + good);
   const RunResult bom = compare({"t", sw("checksum"), "none"}, "bom.lst");
