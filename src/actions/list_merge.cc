@@ -56,15 +56,84 @@ void StoredListMerge::reportMissing() {
   }
 }
 
+// Keys follow the walk's order, in which names that differ only in letter case are two
+// elements, ordered by their code units; an element and a stored line are the same element
+// when their keys are equal. A name whose case alone changed (a.txt, now A.txt) must still be
+// one modified element, so a current key and a stored key that lie in the same folder and
+// whose names differ only in case are taken as one element renamed in case, unless either
+// name still has its exact counterpart on the other side:
+//  - the current name sorts first: the stored name is still there when the walk visits it
+//    after this element; the folder's names that fold alike come right after each other, so
+//    the later siblings that fold alike with this one are the only candidates;
+//  - the stored name sorts first: the current name is still stored when a later stored line
+//    has exactly the current key; stored lines come in key order, so only the lines up to the
+//    current key are looked at (the stored folder's contents included), as far as the
+//    reader's window reaches; beyond it the names count as one element renamed.
+// A stored folder taken as renamed maps its stored contents to the current name, so that they
+// meet the current folder's contents in order and by key.
+bool StoredListMerge::isCaseOnlyRename(std::u16string_view key, std::uint32_t pathIndex,
+                                       KeyOrder order,
+                                       std::span<const ElementEntry> laterSiblings) {
+  if (!differInLastNameCaseOnly(key, storedKey_)) return false;
+  if (order == KeyOrder::kCurrentFirst) {
+    for (const ElementEntry& sibling : laterSiblings) {
+      formatListKey(siblingKey_, pathIndex, sibling.record->pathView());
+      if (siblingKey_ == storedKey_) return false;
+      if (!differInLastNameCaseOnly(key, siblingKey_)) break;
+    }
+    return true;
+  }
+  return !reader_.findAhead([&](std::u16string_view stored) {
+    mapStoredKey(stored, aheadKey_);
+    const KeyOrder ahead = compareKeys(key, aheadKey_);
+    if (ahead == KeyOrder::kSame) return ListReader::Ahead::kFound;
+    return ahead == KeyOrder::kStoredFirst ? ListReader::Ahead::kGoOn : ListReader::Ahead::kStop;
+  });
+}
+
+namespace {
+
+bool liesBelow(std::u16string_view key, std::u16string_view folderKey) {
+  return key.size() > folderKey.size() && key.starts_with(folderKey) &&
+         key[folderKey.size()] == u'\\';
+}
+
+}  // namespace
+
+void StoredListMerge::mapStoredKey(std::u16string_view stored, std::u16string& mapped) const {
+  for (auto rename = renames_.rbegin(); rename != renames_.rend(); ++rename) {
+    if (liesBelow(stored, rename->first)) {
+      mapped.assign(rename->second);
+      mapped.append(stored.substr(rename->first.size()));
+      return;
+    }
+  }
+  mapped.assign(stored);
+}
+
+void StoredListMerge::forgetRenamesLeft(std::u16string_view stored) {
+  // A stored folder's contents come right after it: once a line lies outside, none is left.
+  while (!renames_.empty() && !liesBelow(stored, renames_.back().first)) renames_.pop_back();
+}
+
 StoredListMerge::Seek StoredListMerge::seek(std::u16string_view root, std::uint32_t pathIndex,
-                                            std::u16string_view fullPath, std::u16string_view key) {
+                                            std::u16string_view fullPath, std::u16string_view key,
+                                            std::span<const ElementEntry> laterSiblings) {
   rememberRoot(root, pathIndex);
   showProcessing(writer_, fullPath);
   for (;;) {
     const ListReader::Status status = look();
     if (status == ListReader::Status::kInvalid) return Seek::kStop;
-    const KeyOrder order = status == ListReader::Status::kEnd ? KeyOrder::kCurrentFirst
-                                                              : compareKeys(key, reader_.key());
+    KeyOrder order = KeyOrder::kCurrentFirst;
+    if (status == ListReader::Status::kLine) {
+      forgetRenamesLeft(reader_.key());
+      mapStoredKey(reader_.key(), storedKey_);
+      order = compareKeys(key, storedKey_);
+      if (order != KeyOrder::kSame && isCaseOnlyRename(key, pathIndex, order, laterSiblings)) {
+        renames_.emplace_back(reader_.key(), key);
+        order = KeyOrder::kSame;
+      }
+    }
     if (order == KeyOrder::kSame) {
       found_ = reader_.line();
       reader_.consume();
