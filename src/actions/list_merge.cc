@@ -1,6 +1,7 @@
 #include "actions/list_merge.h"
 
 #include "actions/element_paths.h"
+#include "actions/format.h"
 #include "actions/list_line.h"
 #include "actions/storer.h"
 #include "driver/messages.h"
@@ -37,17 +38,18 @@ void StoredListMerge::reportNew(std::u16string_view fullPath) {
 }
 
 void StoredListMerge::reportMissing() {
-  // The stored element's path under the root of its own path argument; a line of an argument
-  // this run never walked is shown as it stands.
+  // The stored element's path under the root of its own path argument. A line of an argument
+  // this run never walked has no root: its path is shown below "<index>", the stored path
+  // index in angle brackets, which no path of this run can begin with (they are absolute, and
+  // '<' and '>' are no characters of Windows names).
   const std::uint32_t index = reader_.pathIndex();
-  scratch_.clear();
   if (index < roots_.size() && roots_[index]) {
     scratch_ = *roots_[index];
-    scratch_.push_back(nativeSeparator());
-    appendNativePath(scratch_, reader_.relativePath());
   } else {
-    scratch_.assign(reader_.relativePath());
+    formatInto(scratch_, u"<%i>", {index});
   }
+  scratch_.push_back(nativeSeparator());
+  appendNativePath(scratch_, reader_.relativePath());
   writer_.clearProgress();
   if (writer_.redirected()) {
     writer_.print(u"[-] %s\n", {scratch_});
