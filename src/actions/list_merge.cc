@@ -31,9 +31,9 @@ void StoredListMerge::rememberRoot(std::u16string_view root, std::uint32_t pathI
 void StoredListMerge::reportNew(std::u16string_view fullPath) {
   writer_.clearProgress();
   if (writer_.redirected()) {
-    writer_.print(u"[+] %s\n", {fullPath});
+    writer_.print(u"[+] %s\n", {ShownName{fullPath}});
   } else {
-    writer_.print(u"%s\n   -> %s\n", {fullPath, message(kMsgNewElement)});
+    writer_.print(u"%s\n   -> %s\n", {ShownName{fullPath}, message(kMsgNewElement)});
   }
 }
 
@@ -52,9 +52,9 @@ void StoredListMerge::reportMissing() {
   appendNativePath(scratch_, reader_.relativePath());
   writer_.clearProgress();
   if (writer_.redirected()) {
-    writer_.print(u"[-] %s\n", {scratch_});
+    writer_.print(u"[-] %s\n", {ShownName{scratch_}});
   } else {
-    writer_.print(u"%s\n   -> %s\n", {scratch_, message(kMsgMissingElement)});
+    writer_.print(u"%s\n   -> %s\n", {ShownName{scratch_}, message(kMsgMissingElement)});
   }
 }
 
@@ -161,9 +161,9 @@ void StoredListMerge::compareLines(std::u16string_view root, std::uint32_t,
   const bool storedIsFolder = isFolderLine(found_);
   if (currentIsFolder == storedIsFolder) {
     if (writer_.redirected()) {
-      writer_.print(u"[*] %s\n", {fullPath});
+      writer_.print(u"[*] %s\n", {ShownName{fullPath}});
     } else {
-      writer_.print(u"%s\n   -> %s\n", {fullPath, message(kMsgModifiedElement)});
+      writer_.print(u"%s\n   -> %s\n", {ShownName{fullPath}, message(kMsgModifiedElement)});
     }
   } else {
     // A file where a folder was, or the other way round: the stored one is gone, the current
@@ -175,9 +175,9 @@ void StoredListMerge::compareLines(std::u16string_view root, std::uint32_t,
     appendNativePath(scratch_, found_.substr(star + 1, bar - star - 1));
     const auto missing = [&] {
       if (writer_.redirected()) {
-        writer_.print(u"[-] %s\n", {scratch_});
+        writer_.print(u"[-] %s\n", {ShownName{scratch_}});
       } else {
-        writer_.print(u"%s\n   -> %s\n", {scratch_, message(kMsgMissingElement)});
+        writer_.print(u"%s\n   -> %s\n", {ShownName{scratch_}, message(kMsgMissingElement)});
       }
     };
     if (storedIsFolder) {

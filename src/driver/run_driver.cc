@@ -80,7 +80,8 @@ ResolvedPaths resolvePaths(const CommandLine& commandLine,
         resolvePathArgument(argument, currentDirectory, platform::kNativePathStyle);
     platform::RecordHead head;
     if (platform::queryFileAttributes(resolved, head) != platform::kErrorSuccess) {
-      printStdout(u"%s '%s' %s\n", {message(kMsgFileOrFolder), resolved, message(kMsgNotFound)});
+      printStdout(u"%s '%s' %s\n",
+                  {message(kMsgFileOrFolder), ShownName{resolved}, message(kMsgNotFound)});
       paths.anyMissing = true;
     } else if (head.isDirectory()) {
       removeTrailingSeparator(resolved, platform::kNativePathStyle);
