@@ -26,6 +26,10 @@ class Action {
   virtual void folderError(std::u16string_view folderPath, std::uint32_t code);
   // The listing is complete: the progress text goes.
   virtual void folderListed();
+  // The folder's entries in the order they are visited, from just before folderListed until
+  // listingDone, which comes after the folder's last element (also when the walk stops early).
+  virtual void listingSorted(const ElementEntry* /*entries*/, std::size_t /*count*/) {}
+  virtual void listingDone() {}
 
   virtual bool visitFolder(std::u16string_view root, const ElementRecord& record,
                            std::uint32_t pathIndex) = 0;

@@ -1,5 +1,7 @@
 #include "actions/format.h"
 
+#include "actions/shown_name.h"
+
 namespace Tallyroot {
 namespace {
 
@@ -65,8 +67,13 @@ bool appendFormatted(std::u16string& out, std::u16string_view format, FormatArgs
     if (next == args.end()) return fail();
     const FormatArg& arg = *next++;
     if (rest.starts_with(u"s")) {
-      if (arg.kind() != FormatArg::Kind::kText) return fail();
-      out.append(arg.text());
+      if (arg.kind() == FormatArg::Kind::kName) {
+        appendShownName(out, arg.text());
+      } else if (arg.kind() == FormatArg::Kind::kText) {
+        out.append(arg.text());
+      } else {
+        return fail();
+      }
       i += 1;
     } else if (rest.starts_with(u"i")) {
       if (!isInteger32(arg.kind())) return fail();

@@ -12,13 +12,20 @@
 
 namespace Tallyroot {
 
+// A file or folder name (or path) for "%s": shown by the one rule for names in output (see
+// shown_name.h), so that no name can put a line break or another control character into it.
+struct ShownName {
+  std::u16string_view text;
+};
+
 class FormatArg {
  public:
-  enum class Kind { kText, kInt32, kUInt32, kInt64, kUInt64 };
+  enum class Kind { kText, kName, kInt32, kUInt32, kInt64, kUInt64 };
 
   FormatArg(std::u16string_view text) : kind_(Kind::kText), text_(text) {}
   FormatArg(const std::u16string& text) : kind_(Kind::kText), text_(text) {}
   FormatArg(const char16_t* text) : kind_(Kind::kText), text_(text) {}
+  FormatArg(ShownName name) : kind_(Kind::kName), text_(name.text) {}
   FormatArg(std::int32_t value)
       : kind_(Kind::kInt32), integer_(static_cast<std::uint32_t>(value)) {}
   FormatArg(std::uint32_t value) : kind_(Kind::kUInt32), integer_(value) {}

@@ -19,10 +19,30 @@ bool ListComparingAction::seek(std::u16string_view root, const ElementRecord& re
                                std::uint32_t pathIndex, StoredListMerge::Seek& found) {
   formatFullPath(pathBuffer, root, record.pathView());
   formatListKey(lineBuffer, pathIndex, record.pathView());
-  found = merge_.seek(root, pathIndex, pathBuffer, lineBuffer);
+  found = merge_.seek(root, pathIndex, pathBuffer, lineBuffer, siblingsAfter(record));
   if (found != StoredListMerge::Seek::kStop) return true;
   requestStop();
   return false;
+}
+
+void ListComparingAction::listingSorted(const ElementEntry* entries, std::size_t count) {
+  listings_.push_back({entries, count, 0});
+}
+
+void ListComparingAction::listingDone() {
+  if (!listings_.empty()) listings_.pop_back();
+}
+
+std::span<const ElementEntry> ListComparingAction::siblingsAfter(const ElementRecord& record) {
+  if (listings_.empty()) return {};  // a file argument has no siblings
+  Listing& listing = listings_.back();
+  for (std::size_t k = listing.next; k < listing.count; ++k) {
+    if (listing.entries[k].record == &record) {
+      listing.next = k + 1;
+      return {listing.entries + k + 1, listing.count - k - 1};
+    }
+  }
+  return {};
 }
 
 void ListComparingAction::storeLine() {

@@ -2,7 +2,9 @@
 // list, and, when a new list is being written as well, the element's line in it.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "actions/action.h"
 #include "actions/list_merge.h"
@@ -16,6 +18,8 @@ class ListComparingAction : public Action {
                    std::uint32_t pathIndex) override;
   bool visitFile(std::u16string_view root, FileDigestContext& digest, std::uint32_t* checksum,
                  const ElementRecord& record, std::uint32_t pathIndex) override;
+  void listingSorted(const ElementEntry* entries, std::size_t count) override;
+  void listingDone() override;
   void endPath(std::u16string_view root, std::uint32_t pathIndex) override;
   bool endRun() override;
 
@@ -30,6 +34,17 @@ class ListComparingAction : public Action {
   bool seek(std::u16string_view root, const ElementRecord& record, std::uint32_t pathIndex,
             StoredListMerge::Seek& found);
   void storeLine();
+  // The entries the walk visits after `record` in the folder being walked.
+  std::span<const ElementEntry> siblingsAfter(const ElementRecord& record);
+
+  // The listings of the folders from the top folder down to the one being walked, each with
+  // the position after the entry visited last.
+  struct Listing {
+    const ElementEntry* entries;
+    std::size_t count;
+    std::size_t next;
+  };
+  std::vector<Listing> listings_;
 
   std::u16string pathBuffer;
   std::u16string lineBuffer;

@@ -49,6 +49,34 @@ void splitKey(std::u16string_view key, std::uint64_t& index, std::u16string_view
 
 }  // namespace
 
+namespace {
+
+// The levels of a relative path, one at a time: the names between the backslashes. An empty
+// path has no level at all, so that every path maps to one sequence of names.
+class Levels {
+ public:
+  explicit Levels(std::u16string_view path) : path_(path), done_(path.empty()) {}
+  bool done() const { return done_; }
+  std::u16string_view next() {
+    const std::size_t separator = path_.find(u'\\', at_);
+    const std::size_t end = separator == std::u16string_view::npos ? path_.size() : separator;
+    const std::u16string_view name = path_.substr(at_, end - at_);
+    if (separator == std::u16string_view::npos) {
+      done_ = true;
+    } else {
+      at_ = separator + 1;
+    }
+    return name;
+  }
+
+ private:
+  std::u16string_view path_;
+  std::size_t at_ = 0;
+  bool done_;
+};
+
+}  // namespace
+
 KeyOrder compareKeys(std::u16string_view current, std::u16string_view stored) {
   std::uint64_t currentIndex, storedIndex;
   std::u16string_view currentPath, storedPath;
@@ -57,22 +85,26 @@ KeyOrder compareKeys(std::u16string_view current, std::u16string_view stored) {
   if (currentIndex != storedIndex) {
     return currentIndex < storedIndex ? KeyOrder::kCurrentFirst : KeyOrder::kStoredFirst;
   }
-  const char16_t* fold = caseFoldingTable();
-  const std::size_t common =
-      currentPath.size() < storedPath.size() ? currentPath.size() : storedPath.size();
-  for (std::size_t i = 0; i < common; ++i) {
-    const char16_t k = currentPath[i];
-    const char16_t s = storedPath[i];
-    const char16_t foldedK = fold[k];
-    const char16_t foldedS = fold[s];
-    if (foldedK == foldedS) continue;
-    if (k == u'\\') return KeyOrder::kCurrentFirst;
-    if (s == u'\\') return KeyOrder::kStoredFirst;
-    return foldedK < foldedS ? KeyOrder::kCurrentFirst : KeyOrder::kStoredFirst;
+  // Level by level, names in the walk's own order: folded first, code units between names
+  // that fold alike. A path that ends first is a folder whose contents follow it.
+  Levels currentLevels(currentPath), storedLevels(storedPath);
+  for (;;) {
+    if (currentLevels.done() || storedLevels.done()) {
+      if (currentLevels.done() && storedLevels.done()) return KeyOrder::kSame;
+      return currentLevels.done() ? KeyOrder::kCurrentFirst : KeyOrder::kStoredFirst;
+    }
+    const int order = compareNames(currentLevels.next(), storedLevels.next());
+    if (order != 0) return order < 0 ? KeyOrder::kCurrentFirst : KeyOrder::kStoredFirst;
   }
-  if (currentPath.size() == storedPath.size()) return KeyOrder::kSame;
-  // The shorter one ends first: its terminator is below every character.
-  return currentPath.size() < storedPath.size() ? KeyOrder::kCurrentFirst : KeyOrder::kStoredFirst;
+}
+
+bool differInLastNameCaseOnly(std::u16string_view current, std::u16string_view stored) {
+  if (current == stored) return false;
+  const std::size_t currentLast = current.find_last_of(u"*\\");
+  const std::size_t storedLast = stored.find_last_of(u"*\\");
+  if (currentLast == std::u16string_view::npos || currentLast != storedLast) return false;
+  if (current.substr(0, currentLast) != stored.substr(0, storedLast)) return false;
+  return compareFolded(current.substr(currentLast + 1), stored.substr(storedLast + 1)) == 0;
 }
 
 }  // namespace Tallyroot

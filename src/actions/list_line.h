@@ -22,10 +22,15 @@ bool isFolderLine(std::u16string_view line);
 
 enum class KeyOrder { kCurrentFirst, kSame, kStoredFirst };
 
-// Orders the current element's key against a stored key: path indexes as numbers, then the
-// relative paths unit by unit folded to lower case, with '\' below every other character so
-// that a folder's contents come right after the folder. Keys that differ only in letter case
-// name the same element.
+// Orders the current element's key against a stored key in the order the walk visits
+// elements: path indexes as numbers, then the relative paths level by level, each pair of
+// names compared as the walk sorts a folder (folded to lower case, names that fold alike by
+// their code units), a folder before its contents. kSame only for keys that name exactly the
+// same element; the order is a strict weak order.
 KeyOrder compareKeys(std::u16string_view current, std::u16string_view stored);
+
+// True when the two keys lie in the same folder (equal up to their last name) and their last
+// names differ only in letter case: the one element may have been renamed that way.
+bool differInLastNameCaseOnly(std::u16string_view current, std::u16string_view stored);
 
 }  // namespace Tallyroot

@@ -1,6 +1,7 @@
 #include "actions/list_merge.h"
 
 #include "actions/element_paths.h"
+#include "actions/format.h"
 #include "actions/list_line.h"
 #include "actions/storer.h"
 #include "driver/messages.h"
@@ -16,7 +17,7 @@ ListReader::Status StoredListMerge::look() {
     // Not a list of ours, or unreadable: a comparison against it would be a guess.
     failed_ = true;
     writer_.clearProgress();
-    writer_.print(u"%s\n (0x%x)\n", {message(kMsgCannotOpenList), reader_.error()});
+    writer_.print(u"%s\n (0x%x)", {message(kMsgCannotOpenList), reader_.error()});
     writer_.markProgressStart();
   }
   return status;
@@ -30,41 +31,111 @@ void StoredListMerge::rememberRoot(std::u16string_view root, std::uint32_t pathI
 void StoredListMerge::reportNew(std::u16string_view fullPath) {
   writer_.clearProgress();
   if (writer_.redirected()) {
-    writer_.print(u"[+] %s\n", {fullPath});
+    writer_.print(u"[+] %s\n", {ShownName{fullPath}});
   } else {
-    writer_.print(u"%s\n   -> %s\n", {fullPath, message(kMsgNewElement)});
+    writer_.print(u"%s\n   -> %s\n", {ShownName{fullPath}, message(kMsgNewElement)});
   }
 }
 
 void StoredListMerge::reportMissing() {
-  // The stored element's path under the root of its own path argument; a line of an argument
-  // this run never walked is shown as it stands.
+  // The stored element's path under the root of its own path argument. A line of an argument
+  // this run never walked has no root: its path is shown below "<index>", the stored path
+  // index in angle brackets, which no path of this run can begin with (they are absolute, and
+  // '<' and '>' are no characters of Windows names).
   const std::uint32_t index = reader_.pathIndex();
-  scratch_.clear();
   if (index < roots_.size() && roots_[index]) {
     scratch_ = *roots_[index];
-    scratch_.push_back(nativeSeparator());
-    appendNativePath(scratch_, reader_.relativePath());
   } else {
-    scratch_.assign(reader_.relativePath());
+    formatInto(scratch_, u"<%i>", {index});
   }
+  scratch_.push_back(nativeSeparator());
+  appendNativePath(scratch_, reader_.relativePath());
   writer_.clearProgress();
   if (writer_.redirected()) {
-    writer_.print(u"[-] %s\n", {scratch_});
+    writer_.print(u"[-] %s\n", {ShownName{scratch_}});
   } else {
-    writer_.print(u"%s\n   -> %s\n", {scratch_, message(kMsgMissingElement)});
+    writer_.print(u"%s\n   -> %s\n", {ShownName{scratch_}, message(kMsgMissingElement)});
   }
 }
 
+// Keys follow the walk's order, in which names that differ only in letter case are two
+// elements, ordered by their code units; an element and a stored line are the same element
+// when their keys are equal. A name whose case alone changed (a.txt, now A.txt) must still be
+// one modified element, so a current key and a stored key that lie in the same folder and
+// whose names differ only in case are taken as one element renamed in case, unless either
+// name still has its exact counterpart on the other side:
+//  - the current name sorts first: the stored name is still there when the walk visits it
+//    after this element; the folder's names that fold alike come right after each other, so
+//    the later siblings that fold alike with this one are the only candidates;
+//  - the stored name sorts first: the current name is still stored when a later stored line
+//    has exactly the current key; stored lines come in key order, so only the lines up to the
+//    current key are looked at (the stored folder's contents included), as far as the
+//    reader's window reaches; beyond it the names count as one element renamed.
+// A stored folder taken as renamed maps its stored contents to the current name, so that they
+// meet the current folder's contents in order and by key.
+bool StoredListMerge::isCaseOnlyRename(std::u16string_view key, std::uint32_t pathIndex,
+                                       KeyOrder order,
+                                       std::span<const ElementEntry> laterSiblings) {
+  if (!differInLastNameCaseOnly(key, storedKey_)) return false;
+  if (order == KeyOrder::kCurrentFirst) {
+    for (const ElementEntry& sibling : laterSiblings) {
+      formatListKey(siblingKey_, pathIndex, sibling.record->pathView());
+      if (siblingKey_ == storedKey_) return false;
+      if (!differInLastNameCaseOnly(key, siblingKey_)) break;
+    }
+    return true;
+  }
+  return !reader_.findAhead([&](std::u16string_view stored) {
+    mapStoredKey(stored, aheadKey_);
+    const KeyOrder ahead = compareKeys(key, aheadKey_);
+    if (ahead == KeyOrder::kSame) return ListReader::Ahead::kFound;
+    return ahead == KeyOrder::kStoredFirst ? ListReader::Ahead::kGoOn : ListReader::Ahead::kStop;
+  });
+}
+
+namespace {
+
+bool liesBelow(std::u16string_view key, std::u16string_view folderKey) {
+  return key.size() > folderKey.size() && key.starts_with(folderKey) &&
+         key[folderKey.size()] == u'\\';
+}
+
+}  // namespace
+
+void StoredListMerge::mapStoredKey(std::u16string_view stored, std::u16string& mapped) const {
+  for (auto rename = renames_.rbegin(); rename != renames_.rend(); ++rename) {
+    if (liesBelow(stored, rename->first)) {
+      mapped.assign(rename->second);
+      mapped.append(stored.substr(rename->first.size()));
+      return;
+    }
+  }
+  mapped.assign(stored);
+}
+
+void StoredListMerge::forgetRenamesLeft(std::u16string_view stored) {
+  // A stored folder's contents come right after it: once a line lies outside, none is left.
+  while (!renames_.empty() && !liesBelow(stored, renames_.back().first)) renames_.pop_back();
+}
+
 StoredListMerge::Seek StoredListMerge::seek(std::u16string_view root, std::uint32_t pathIndex,
-                                            std::u16string_view fullPath, std::u16string_view key) {
+                                            std::u16string_view fullPath, std::u16string_view key,
+                                            std::span<const ElementEntry> laterSiblings) {
   rememberRoot(root, pathIndex);
   showProcessing(writer_, fullPath);
   for (;;) {
     const ListReader::Status status = look();
     if (status == ListReader::Status::kInvalid) return Seek::kStop;
-    const KeyOrder order = status == ListReader::Status::kEnd ? KeyOrder::kCurrentFirst
-                                                              : compareKeys(key, reader_.key());
+    KeyOrder order = KeyOrder::kCurrentFirst;
+    if (status == ListReader::Status::kLine) {
+      forgetRenamesLeft(reader_.key());
+      mapStoredKey(reader_.key(), storedKey_);
+      order = compareKeys(key, storedKey_);
+      if (order != KeyOrder::kSame && isCaseOnlyRename(key, pathIndex, order, laterSiblings)) {
+        renames_.emplace_back(reader_.key(), key);
+        order = KeyOrder::kSame;
+      }
+    }
     if (order == KeyOrder::kSame) {
       found_ = reader_.line();
       reader_.consume();
@@ -90,9 +161,9 @@ void StoredListMerge::compareLines(std::u16string_view root, std::uint32_t,
   const bool storedIsFolder = isFolderLine(found_);
   if (currentIsFolder == storedIsFolder) {
     if (writer_.redirected()) {
-      writer_.print(u"[*] %s\n", {fullPath});
+      writer_.print(u"[*] %s\n", {ShownName{fullPath}});
     } else {
-      writer_.print(u"%s\n   -> %s\n", {fullPath, message(kMsgModifiedElement)});
+      writer_.print(u"%s\n   -> %s\n", {ShownName{fullPath}, message(kMsgModifiedElement)});
     }
   } else {
     // A file where a folder was, or the other way round: the stored one is gone, the current
@@ -104,9 +175,9 @@ void StoredListMerge::compareLines(std::u16string_view root, std::uint32_t,
     appendNativePath(scratch_, found_.substr(star + 1, bar - star - 1));
     const auto missing = [&] {
       if (writer_.redirected()) {
-        writer_.print(u"[-] %s\n", {scratch_});
+        writer_.print(u"[-] %s\n", {ShownName{scratch_}});
       } else {
-        writer_.print(u"%s\n   -> %s\n", {scratch_, message(kMsgMissingElement)});
+        writer_.print(u"%s\n   -> %s\n", {ShownName{scratch_}, message(kMsgMissingElement)});
       }
     };
     if (storedIsFolder) {

@@ -6,12 +6,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "actions/list_line.h"
 #include "actions/list_reader.h"
 #include "actions/output_writer.h"
+#include "walk/entry_store.h"
 
 namespace Tallyroot {
 
@@ -23,9 +26,10 @@ class StoredListMerge {
 
   // Shows the element's progress text, reports every stored line before `key` as missing and
   // finds the element's own line (kFound, see storedLine()) or reports the element as new.
+  // `laterSiblings` are the entries the walk visits after this element in the same folder.
   // kStop when the stored list turned out unreadable (already reported).
   Seek seek(std::u16string_view root, std::uint32_t pathIndex, std::u16string_view fullPath,
-            std::u16string_view key);
+            std::u16string_view key, std::span<const ElementEntry> laterSiblings = {});
   // The stored line that the last seek found, with its line end.
   std::u16string_view storedLine() const { return found_; }
   // Compares the element's full line with the stored line found; reports a difference.
@@ -43,12 +47,24 @@ class StoredListMerge {
   void reportNew(std::u16string_view fullPath);
   void reportMissing();
   void rememberRoot(std::u16string_view root, std::uint32_t pathIndex);
+  // The stored key as the current tree names it: below a folder found renamed in letter case,
+  // the stored folder's name is replaced by the current one.
+  void mapStoredKey(std::u16string_view stored, std::u16string& mapped) const;
+  void forgetRenamesLeft(std::u16string_view stored);
+  bool isCaseOnlyRename(std::u16string_view key, std::uint32_t pathIndex, KeyOrder order,
+                        std::span<const ElementEntry> laterSiblings);
 
   OutputWriter& writer_;
   ListReader reader_;
   std::u16string_view found_;
   std::vector<std::optional<std::u16string>> roots_;  // the root of every path index met so far
   std::u16string scratch_;
+  // Stored folders found renamed in letter case whose stored contents may still come: the
+  // stored key and the current key, innermost last.
+  std::vector<std::pair<std::u16string, std::u16string>> renames_;
+  std::u16string storedKey_;  // the stored key being compared, mapped through renames_
+  std::u16string aheadKey_;
+  std::u16string siblingKey_;
   bool failed_ = false;
 };
 

@@ -106,6 +106,35 @@ ListReader::Status ListReader::look() {
   }
 }
 
+bool ListReader::findAhead(const std::function<Ahead(std::u16string_view key)>& visit) {
+  if (!looked_ || lastStatus_ != Status::kLine) return false;
+  std::size_t at = start_ + lineLength_;
+  for (;;) {
+    const std::u16string_view available(window_.data() + at, unitsEnd_ - at);
+    const std::size_t lineFeed = available.find(u'\n');
+    if (lineFeed == std::u16string_view::npos) {
+      // Read on behind what the window holds; the current line moves to the window's start.
+      if (endOfFile_ || (start_ == 0 && unitsEnd_ == window_.size())) return false;
+      const std::size_t moved = start_;
+      if (!fill()) return false;
+      at -= moved;
+      continue;
+    }
+    const std::u16string_view line = available.substr(0, lineFeed + 1);
+    const std::size_t bar = line.find(u'|');
+    if (bar == std::u16string_view::npos) return false;
+    switch (visit(line.substr(0, bar))) {
+      case Ahead::kFound:
+        return true;
+      case Ahead::kStop:
+        return false;
+      case Ahead::kGoOn:
+        break;
+    }
+    at += lineFeed + 1;
+  }
+}
+
 void ListReader::consume() {
   if (!looked_ || lastStatus_ != Status::kLine) return;
   start_ += lineLength_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,15 @@ class ListReader {
   }
   std::uint32_t pathIndex() const { return pathIndex_; }
   void consume();
+
+  enum class Ahead { kGoOn, kFound, kStop };
+  // Offers the keys of the lines after the current one, in order, to `visit` until it answers
+  // kFound or kStop. Reads on only as far as the window holds besides the current line, so
+  // memory stays bounded: true when `visit` answered kFound, false when it answered kStop or
+  // the lines ran out (the end of the list, a line that is not ours, or a full window).
+  // The current line stays current, but the views of it taken before move.
+  bool findAhead(const std::function<Ahead(std::u16string_view key)>& visit);
+
   // Why the list was refused: kErrorInvalidData, or the read error.
   platform::ErrorCode error() const { return error_; }
 

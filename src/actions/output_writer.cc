@@ -17,6 +17,7 @@ bool OutputWriter::formatText(std::u16string_view format, FormatArgs args) {
 void OutputWriter::print(std::u16string_view format, FormatArgs args) {
   if (!formatText(format, args)) return;
   standardOutput_.write(text_);
+  if (!text_.empty()) lineOpen_ = text_.back() != u'\n';
   // On a terminal each result must be on screen before the console cursor is read again.
   if (!redirected_) standardOutput_.flush();
   writtenSinceMark_ += static_cast<std::uint32_t>(text_.size());
@@ -41,6 +42,10 @@ void OutputWriter::markProgressStart() {
 bool OutputWriter::flush() {
   standardOutput_.flush();
   return !standardOutput_.failed();
+}
+
+void OutputWriter::endOpenLine() {
+  if (!redirected_ && lineOpen_) print(u"\n");
 }
 
 void printStdout(std::u16string_view format, FormatArgs args) {

@@ -32,6 +32,9 @@ class OutputWriter {
   // Writes everything buffered for standard output; false when some of the results could not
   // be written.
   bool flush();
+  // On a terminal, ends the line the last result left open, so that what follows the run
+  // (the shell prompt) starts on a line of its own. Redirected output is left as it is.
+  void endOpenLine();
 
   std::uint32_t writtenSinceMark() const { return writtenSinceMark_; }
 
@@ -43,6 +46,7 @@ class OutputWriter {
   bool redirected_;
   std::u16string text_;
   std::uint32_t writtenSinceMark_ = 0;
+  bool lineOpen_ = false;  // the last result did not end with a line end
 };
 
 // Formats and writes straight to standard output; used before a writer exists.

@@ -12,7 +12,7 @@ Outputter::Outputter(OutputWriter* writer) : Action(writer) {
 
 bool Outputter::visitFolder(std::u16string_view root, const ElementRecord& record, std::uint32_t) {
   formatFullPath(pathBuffer, root, record.pathView());
-  writer->print(u"%s\n", {pathBuffer});
+  writer->print(u"%s\n", {ShownName{pathBuffer}});
   writer->markProgressStart();
   return true;
 }
@@ -21,7 +21,7 @@ bool Outputter::visitFile(std::u16string_view root, FileDigestContext& digest,
                           std::uint32_t* checksum, const ElementRecord& record, std::uint32_t) {
   formatFullPath(pathBuffer, root, record.pathView());
   // The path stands on screen while a large file is read.
-  writer->print(u"%s", {pathBuffer});
+  writer->print(u"%s", {ShownName{pathBuffer}});
   const std::int64_t length = static_cast<std::int64_t>(record.size());
   bool result = true;
   switch (digest.type) {
@@ -37,7 +37,7 @@ bool Outputter::visitFile(std::u16string_view root, FileDigestContext& digest,
         if (writer->redirected()) {
           // The path above has no line end yet; the tagged line must start a line of its own.
           writer->clearProgress();
-          writer->print(u"\n[e] %s\n", {pathBuffer});
+          writer->print(u"\n[e] %s\n", {ShownName{pathBuffer}});
         } else {
           writer->print(u"\n   -> %s\n", {message(kMsgErrorOccurred)});
         }

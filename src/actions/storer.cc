@@ -10,15 +10,15 @@ namespace Tallyroot {
 void showProcessing(OutputWriter& writer, std::u16string_view fullPath) {
   writer.clearProgress();
   writer.printConsole(u"%s", {message(kMsgProcessing)});
-  writer.printConsole(u"%s", {fullPath});
+  writer.printConsole(u"%s", {ShownName{fullPath}});
 }
 
 void reportFileError(OutputWriter& writer, std::u16string_view fullPath) {
   writer.clearProgress();
   if (writer.redirected()) {
-    writer.print(u"[e] %s\n", {fullPath});
+    writer.print(u"[e] %s\n", {ShownName{fullPath}});
   } else {
-    writer.print(u"%s\n   -> %s\n", {fullPath, message(kMsgErrorOccurred)});
+    writer.print(u"%s\n   -> %s\n", {ShownName{fullPath}, message(kMsgErrorOccurred)});
   }
   writer.markProgressStart();
 }

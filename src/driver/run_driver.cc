@@ -81,7 +81,8 @@ ResolvedPaths resolvePaths(const CommandLine& commandLine,
         resolvePathArgument(argument, currentDirectory, platform::kNativePathStyle);
     platform::RecordHead head;
     if (platform::queryFileAttributes(resolved, head) != platform::kErrorSuccess) {
-      printStdout(u"%s '%s' %s\n", {message(kMsgFileOrFolder), resolved, message(kMsgNotFound)});
+      printStdout(u"%s '%s' %s\n",
+                  {message(kMsgFileOrFolder), ShownName{resolved}, message(kMsgNotFound)});
       paths.anyMissing = true;
     } else if (head.isDirectory()) {
       removeTrailingSeparator(resolved, platform::kNativePathStyle);
@@ -228,6 +229,7 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   if (!completed) {
     // The results stand; the progress text must not be left for the shell prompt to follow.
     writer.clearProgress();
+    writer.endOpenLine();
     if (!writer.flush()) reportLostResults();
     return kExitFailure;
   }

@@ -108,6 +108,7 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
   if (ahead != nullptr) ahead->beginFolder(root, list.entries.data(), list.entries.size());
   if (context.listingAhead)
     context.listingAhead->beginFolder(root, list.entries.data(), list.entries.size());
+  action.listingSorted(list.entries.data(), list.entries.size());
   action.folderListed();
 
   bool completed = true;
@@ -133,6 +134,7 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
       }
     }
   }
+  action.listingDone();
   if (ahead != nullptr) ahead->endFolder();
   if (context.listingAhead) context.listingAhead->endFolder();
   context.folderChain.pop_back();

@@ -207,7 +207,12 @@ TEST_F(DefaultRunTest, NamesAnyByteStringCanHoldArePrintedAsTheyAre) {
   writeFile("n/" + odd, "abc");
   const RunResult result = run({"n", sw("checksum"), "crc"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.raw, hostPath("n/" + odd) + "\n   -> length: 3 -> checksum: 031a73ae\n");
+  // Every byte as it is, but for the line feed, which would break the result line: it is
+  // shown as its control picture U+240A.
+  const std::string shownOdd =
+      "bad\xff\xfe|line\xe2\x90\x8a"
+      "feed\\back:colon*?";
+  EXPECT_EQ(result.raw, hostPath("n/" + shownOdd) + "\n   -> length: 3 -> checksum: 031a73ae\n");
 }
 
 TEST_F(DefaultRunTest, LargeSparseFileHasItsFullLength) {

@@ -228,10 +228,23 @@ TEST_F(ListTest, StoredLinesNothingReachedAreReportedMissing) {
   writeFile("g.txt", "4");
   // Stored with more arguments than the comparison walks: lines of the argument that is no
   // longer given, and lines after a file argument's own line.
+  // They have no root in this run: they are shown below their stored path index.
   storedList({"one", "two", sw("checksum"), "none"});
-  EXPECT_EQ(compare({"one", sw("checksum"), "none"}).out, "[-] b\n");
+  EXPECT_EQ(compare({"one", sw("checksum"), "none"}).out, "[-] " + native("<1>/b") + "\n");
   storedList({"f.txt", "g.txt", sw("checksum"), "none"}, "files.lst");
-  EXPECT_EQ(compare({"f.txt", sw("checksum"), "none"}, "files.lst").out, "[-] g.txt\n");
+  EXPECT_EQ(compare({"f.txt", sw("checksum"), "none"}, "files.lst").out,
+            "[-] " + native("<1>/g.txt") + "\n");
+}
+
+TEST_F(ListTest, StoredLinesOfArgumentsNotGivenTellTheirArgumentApart) {
+  writeFile("one/a", "1");
+  writeFile("two/sub/b", "2");
+  writeFile("three/sub/b", "3");
+  storedList({"one", "two", "three", sw("checksum"), "none"});
+  const RunResult result = compare({"one", sw("checksum"), "none"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "[-] " + native("<1>/sub") + "\n[-] " + native("<1>/sub/b") + "\n[-] " +
+                            native("<2>/sub") + "\n[-] " + native("<2>/sub/b") + "\n");
 }
 
 TEST_F(ListTest, PathIndexesCompareAsNumbers) {
@@ -265,8 +278,8 @@ TEST_F(ListTest, ListsThatAreNotOursAreRefused) {
     writeFile("bad.lst", bytes);
     const RunResult result = compare({"t", sw("checksum"), "none"}, "bad.lst");
     EXPECT_EQ(result.exitCode, 255);
-    EXPECT_NE(result.out.find("could not open the checksum file\n (0xd)\n"), std::string::npos)
-        << result.out;
+    // The message's own form, and nothing after it: the run ends there.
+    EXPECT_TRUE(result.out.ends_with("could not open the checksum file\n (0xd)")) << result.out;
   }
   writeFile("bom.lst", std::string("\xff\xfe", 2) + good);
   const RunResult bom = compare({"t", sw("checksum"), "none"}, "bom.lst");

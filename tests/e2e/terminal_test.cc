@@ -105,7 +105,8 @@ TEST_F(TerminalTest, RedirectedRunShowsOnlyFinishedOnScreen) {
 }
 
 TEST_F(TerminalTest, LongProgressTextNeverWraps) {
-  if (targetIsWindows()) GTEST_SKIP() << "the Windows console wraps a long progress line and blanks both rows";
+  if (targetIsWindows())
+    GTEST_SKIP() << "the Windows console wraps a long progress line and blanks both rows";
   const std::string longName(200, 'L');
   writeFile("w/" + longName + "/" + longName, "x");
   std::string raw;
@@ -122,6 +123,18 @@ TEST_F(TerminalTest, LongProgressTextNeverWraps) {
     at = end;
   }
   EXPECT_GE(elided, 2) << "the long paths were shown cut in the middle";
+}
+
+TEST_F(TerminalTest, RefusedListMessageLeavesThePromptALineOfItsOwn) {
+  writeFile("t/a.txt", "abc");
+  writeFile("bad.lst", "not a list");
+  std::string raw;
+  const std::string screen =
+      screenAfter(program() + " t " + sw("compare") + " bad.lst; echo prompt-$?", raw);
+  // The code stays on screen, and what follows the run starts on the next line.
+  EXPECT_NE(screen.find("could not open the checksum file\n (0xd)\nprompt-255\n"),
+            std::string::npos)
+      << screen;
 }
 
 }  // namespace

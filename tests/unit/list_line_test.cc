@@ -123,12 +123,25 @@ TEST(ListLine, CompareKeys) {
   constexpr KeyOrder kSame = KeyOrder::kSame;
   constexpr KeyOrder kStored = KeyOrder::kStoredFirst;
   const KeyCase cases[] = {
-      // The same element, also when only the letter case differs.
+      // The same element only when the keys are equal.
       {u"0*a.txt", u"0*a.txt", kSame},
-      {u"0*A.TXT", u"0*a.txt", kSame},
-      {u"0*Sub\\File", u"0*sub\\file", kSame},
-      {u"0*\u00c9t\u00e9", u"0*\u00e9T\u00c9", kSame},
       {u"12*x", u"12*x", kSame},
+      {u"3*Sub\\File", u"3*Sub\\File", kSame},
+      // Names that differ only in letter case are two elements, in the walk's order: by their
+      // code units, upper case first, decided at the first level where they differ.
+      {u"0*A.TXT", u"0*a.txt", kCurrent},
+      {u"0*Sub\\File", u"0*sub\\file", kCurrent},
+      {u"0*sub\\File", u"0*sub\\file", kCurrent},
+      {u"0*\u00c9t\u00e9", u"0*\u00e9T\u00c9", kCurrent},
+      {u"0*A\\z", u"0*a\\b", kCurrent},
+      // A folder's contents come before a later name that folds alike (the backslash in the
+      // current key where the stored key has ended): the walk visits L, L\a, then l.
+      {u"0*L\\a", u"0*l", kCurrent},
+      {u"0*L", u"0*L\\a", kCurrent},
+      {u"0*l", u"0*L\\a", kStored},
+      {u"0*L\\a", u"0*l\\a", kCurrent},
+      {u"0*L\\zzz", u"0*l", kCurrent},
+      {u"0*a\\x", u"0*A.txt", kCurrent},
       // A backslash sorts below every character: a folder's contents follow it at once.
       {u"1*A\\x.bin", u"1*A.txt", kCurrent},
       {u"1*A\\x.bin", u"1*A b", kCurrent},
@@ -172,6 +185,7 @@ TEST(ListLine, CompareKeys) {
 // the merge meets stored lines in the order it meets elements.
 struct TreeBuilder {
   std::mt19937 random{42};
+  bool caseVariants = false;
   std::vector<std::u16string> walkOrder;
 
   std::u16string randomName() {
@@ -188,9 +202,11 @@ struct TreeBuilder {
     const int count = static_cast<int>(random() % 7);
     for (int k = 0; k < count; ++k) {
       std::u16string candidate = randomName();
-      // A folder cannot hold two names that are equal under folding on Windows.
+      // A folder cannot hold two names that are equal under folding on Windows; on POSIX
+      // it can, but never two equal names.
       bool clash = false;
-      for (const std::u16string& n : names) clash = clash || compareFolded(n, candidate) == 0;
+      for (const std::u16string& n : names)
+        clash = clash || (caseVariants ? n == candidate : compareFolded(n, candidate) == 0);
       if (!clash) names.push_back(candidate);
     }
     std::sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
@@ -203,8 +219,61 @@ struct TreeBuilder {
   }
 };
 
+void expectKeysAscendInWalkOrder(bool caseVariants);
+
 TEST(ListLine, KeyOrderFollowsTheWalkOrder) {
+  for (const bool caseVariants : {false, true}) {
+    SCOPED_TRACE(caseVariants ? "names that fold alike allowed" : "names unique under folding");
+    expectKeysAscendInWalkOrder(caseVariants);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Names that differ only in case share a folder on case-sensitive file systems: with them the
+// key order must still be the walk's order and a strict weak order.
+TEST(ListLine, CaseVariantSiblingsKeepTheWalkOrder) {
+  const std::vector<std::u16string> walk = {
+      u"A", u"A\\x", u"AB", u"Ab",   u"Ab\\A", u"Ab\\a", u"aB", u"ab",
+      u"L", u"L\\a", u"l",  u"l\\A", u"l\\a",  u"M",     u"m",  u"m\\x",
+  };
+  // The walk's own order, level by level (A before a, A\x before AB).
+  for (std::size_t i = 0; i < walk.size(); ++i) {
+    for (std::size_t j = 0; j < walk.size(); ++j) {
+      const std::u16string a = u"0*" + walk[i];
+      const std::u16string b = u"0*" + walk[j];
+      const KeyOrder expected = i < j    ? KeyOrder::kCurrentFirst
+                                : i == j ? KeyOrder::kSame
+                                         : KeyOrder::kStoredFirst;
+      ASSERT_EQ(compareKeys(a, b), expected) << show(a) << " against " << show(b);
+    }
+  }
+}
+
+TEST(ListLine, CaseOnlyDifferenceOfTheLastName) {
+  struct RenameCase {
+    std::u16string_view current;
+    std::u16string_view stored;
+    bool expected;
+  };
+  const RenameCase cases[] = {
+      {u"0*a.txt", u"0*A.txt", true},   {u"0*D\\sub\\X", u"0*D\\sub\\x", true},
+      {u"0*\u00c9", u"0*\u00e9", true}, {u"0*a.txt", u"0*a.txt", false},  // the same key
+      {u"0*a.txt", u"0*b.txt", false},                                    // another name
+      {u"0*d\\x", u"0*D\\x", false},                                      // a folder above differs
+      {u"0*a", u"0*A\\x", false},                                         // another level
+      {u"0*a", u"1*A", false},                                            // another path argument
+      {u"0*ab", u"0*a", false},
+  };
+  for (const RenameCase& c : cases) {
+    SCOPED_TRACE(show(c.current) + " against " + show(c.stored));
+    EXPECT_EQ(differInLastNameCaseOnly(c.current, c.stored), c.expected);
+    EXPECT_EQ(differInLastNameCaseOnly(c.stored, c.current), c.expected);
+  }
+}
+
+void expectKeysAscendInWalkOrder(bool caseVariants) {
   TreeBuilder tree;
+  tree.caseVariants = caseVariants;
   // One walk of one argument, pairwise: every earlier key comes first.
   for (int round = 0; round < 60; ++round) {
     tree.walkOrder.clear();
@@ -428,6 +497,51 @@ TEST(ListReader, ReadsAListFarLargerThanItsWindow) {
     reader.consume();
   }
   EXPECT_EQ(reader.look(), Status::kEnd);
+}
+
+TEST(ListReader, FindsAheadWithoutMovingOn) {
+  // Lines of 1,000 units, so that a few dozen fill the window and the search must read on.
+  std::u16string text;
+  std::vector<std::u16string> keys;
+  for (int k = 0; k < 400; ++k) {
+    std::u16string key = u"0*" + ascii(std::to_string(1000 + k)) + std::u16string(990, u'x');
+    keys.push_back(key);
+    text += key + u"|1\r\n";
+  }
+  ListFile list(utf16Bytes(text));
+  ListReader reader(list.file());
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_EQ(reader.look(), Status::kLine);
+    reader.consume();
+  }
+  ASSERT_EQ(reader.look(), Status::kLine);
+  const auto searchFor = [&](std::size_t wanted, std::size_t& visited) {
+    visited = 0;
+    return reader.findAhead([&](std::u16string_view key) {
+      ++visited;
+      if (key == keys[wanted]) return ListReader::Ahead::kFound;
+      return ListReader::Ahead::kGoOn;
+    });
+  };
+  std::size_t visited = 0;
+  EXPECT_TRUE(searchFor(4, visited));
+  EXPECT_EQ(visited, 1u);
+  // Beyond what the window first held: the search reads on, and the current line stays.
+  EXPECT_TRUE(searchFor(100, visited));
+  EXPECT_EQ(visited, 97u);
+  EXPECT_EQ(reader.key(), keys[3]);
+  // Farther than the window reaches: not found, and the reading goes on unharmed.
+  EXPECT_FALSE(searchFor(399, visited));
+  EXPECT_GT(visited, 97u);
+  EXPECT_EQ(reader.key(), keys[3]);
+  EXPECT_FALSE(reader.findAhead([](std::u16string_view) { return ListReader::Ahead::kStop; }));
+  for (std::size_t k = 3; k < keys.size(); ++k) {
+    ASSERT_EQ(reader.look(), Status::kLine);
+    ASSERT_EQ(reader.key(), keys[k]);
+    reader.consume();
+  }
+  EXPECT_EQ(reader.look(), Status::kEnd);
+  EXPECT_FALSE(reader.findAhead([](std::u16string_view) { return ListReader::Ahead::kFound; }));
 }
 
 }  // namespace
