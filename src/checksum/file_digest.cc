@@ -5,6 +5,7 @@
 
 #include "checksum/digest_ahead.h"
 #include "checksum/md5.h"
+#include "checksum/sha256.h"
 #include "platform/file.h"
 
 namespace Tallyroot {
@@ -36,7 +37,7 @@ std::unique_ptr<FileDigestContext> createDigestContext(char16_t type) {
   auto context = std::make_unique<FileDigestContext>();
   context->type = type;
   if (type == u'c') context->crc = std::make_unique<CCRC<unsigned int>>();
-  if (type == u'c' || type == u'm') {
+  if (readsContents(type)) {
     context->bufferSize = kDigestBufferSize;
     context->buffer = std::make_unique<unsigned char[]>(kDigestBufferSize);
     const unsigned workers = digestWorkerCount();
@@ -54,6 +55,7 @@ bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer
   if (!file.isOpen()) return false;
 
   CHashMD5 md5;
+  Sha256 sha256;
   if (type == u'c') crc->value = 0;
   std::uint64_t total = 0;
   for (;;) {
@@ -65,6 +67,8 @@ bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer
     if (total > expectedLength) return false;
     if (type == u'c') {
       crc->update(buffer, got);
+    } else if (type == u's') {
+      sha256.update(buffer, got);
     } else {
       md5.update(buffer, got);
     }
@@ -77,6 +81,8 @@ bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer
   if (type == u'c') {
     checksum[0] = crc->value;
     checksum[1] = checksum[2] = checksum[3] = 0;
+  } else if (type == u's') {
+    sha256.finish(checksum);
   } else {
     md5.finish();
     for (int i = 0; i < 4; ++i) checksum[i] = md5.state[i];
@@ -86,7 +92,7 @@ bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer
 
 bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
                 const ElementRecord& record, std::uint32_t* checksum) {
-  if (context.type != u'c' && context.type != u'm') return true;
+  if (!readsContents(context.type)) return true;
   if (context.ahead) {
     const DigestAhead::Outcome outcome = context.ahead->take(record, checksum, context);
     if (outcome != DigestAhead::Outcome::kNotAnnounced)
