@@ -7,6 +7,7 @@
 
 #include "checksum/crc32.h"
 #include "checksum/md5.h"
+#include "checksum/sha256.h"
 
 namespace Tallyroot {
 namespace {
@@ -65,10 +66,37 @@ void BM_Md5(benchmark::State& state) {
                           static_cast<std::int64_t>(data.size()));
 }
 
+void sha256Throughput(benchmark::State& state, Sha256::Path path) {
+  const auto& data = buffer();
+  for (auto _ : state) {
+    Sha256 engine(path);
+    engine.update(data.data(), data.size());
+    std::uint32_t digest[Sha256::kDigestWords];
+    engine.finish(digest);
+    benchmark::DoNotOptimize(digest);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(data.size()));
+}
+
+void BM_Sha256Portable(benchmark::State& state) {
+  sha256Throughput(state, Sha256::Path::kPortable);
+}
+
+void BM_Sha256Extensions(benchmark::State& state) {
+  if (!Sha256::shaExtensionsAvailable()) {
+    state.SkipWithError("no SHA extensions on this processor");
+    return;
+  }
+  sha256Throughput(state, Sha256::Path::kShaExtensions);
+}
+
 BENCHMARK(BM_CrcByteTable);
 BENCHMARK(BM_CrcSlicing);
 BENCHMARK(BM_CrcCarryless);
 BENCHMARK(BM_Md5);
+BENCHMARK(BM_Sha256Portable);
+BENCHMARK(BM_Sha256Extensions);
 
 }  // namespace
 }  // namespace Tallyroot

@@ -20,6 +20,11 @@ void appendFileEnding(std::u16string& line, char16_t checksumType, const Element
       appendFormatted(line, u"|%I64i|%08x %08x %08x %08x\r\n",
                       {length, checksum[0], checksum[1], checksum[2], checksum[3]});
       break;
+    case u's':
+      appendFormatted(line, u"|%I64i|%08x%08x%08x%08x%08x%08x%08x%08x\r\n",
+                      {length, checksum[0], checksum[1], checksum[2], checksum[3], checksum[4],
+                       checksum[5], checksum[6], checksum[7]});
+      break;
     case u'd':
       appendFormatted(line, u"|%I64i|%I64x,%I64x\r\n",
                       {length, record.ftCreationTime.ticks(), record.ftLastWriteTime.ticks()});

@@ -13,7 +13,8 @@ namespace Tallyroot {
 
 // Appends "||\r\n", the ending of a folder line.
 void appendFolderEnding(std::u16string& line);
-// Appends the ending of a file line for the checksum type: "|length|checksum\r\n" (crc, md5),
+// Appends the ending of a file line for the checksum type: "|length|checksum\r\n" (crc, md5,
+// sha256),
 // "|length|created,modified\r\n" (date) or "|length\r\n" (none).
 void appendFileEnding(std::u16string& line, char16_t checksumType, const ElementRecord& record,
                       const std::uint32_t* checksum);

@@ -33,6 +33,7 @@ bool Outputter::visitFile(std::u16string_view root, FileDigestContext& digest,
       break;
     case u'c':
     case u'm':
+    case u's':
       if (!digestFile(digest, pathBuffer, record, checksum)) {
         if (writer->redirected()) {
           // The path above has no line end yet; the tagged line must start a line of its own.
@@ -45,6 +46,11 @@ bool Outputter::visitFile(std::u16string_view root, FileDigestContext& digest,
       } else if (digest.type == u'c') {
         writer->print(u"\n   -> %s: %I64i -> %s: %08x\n",
                       {message(kMsgLength), length, message(kMsgChecksum), checksum[0]});
+      } else if (digest.type == u's') {
+        writer->print(
+            u"\n   -> %s: %I64i -> %s: %08x%08x%08x%08x%08x%08x%08x%08x\n",
+            {message(kMsgLength), length, message(kMsgChecksum), checksum[0], checksum[1],
+             checksum[2], checksum[3], checksum[4], checksum[5], checksum[6], checksum[7]});
       } else {
         writer->print(u"\n   -> %s: %I64i -> %s: %08x %08x %08x %08x\n",
                       {message(kMsgLength), length, message(kMsgChecksum), checksum[0], checksum[1],

@@ -191,7 +191,7 @@ DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_
     jobDone_.wait(lock, [&job] { return job.state.load(std::memory_order_acquire) == kDone; });
   }
   if (!job.ok) return Outcome::kFailed;
-  std::copy(job.checksum, job.checksum + 4, checksum);
+  std::copy(job.checksum, job.checksum + kChecksumWords, checksum);
   return Outcome::kDigested;
 }
 

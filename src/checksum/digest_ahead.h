@@ -45,7 +45,7 @@ class DigestAhead {
     const ElementRecord* record = nullptr;
     std::atomic<std::uint8_t> state{kPending};
     bool ok = false;
-    std::uint32_t checksum[4] = {};
+    std::uint32_t checksum[kChecksumWords] = {};
   };
   struct Folder {
     std::u16string root;

@@ -1,4 +1,4 @@
-// The checksum of one file for the types that read file contents (crc and md5). Files are
+// The checksum of one file for the types that read file contents (crc, md5 and sha256). Files are
 // read through a buffer made once per run; with several cores, workers read and hash the
 // files of a listed folder ahead of the walk, and each file's result is taken in its turn.
 #pragma once
@@ -19,7 +19,7 @@ class FileDigestContext {
   FileDigestContext();
   ~FileDigestContext();
 
-  char16_t type = u'm';  // 'c' crc, 'm' md5, 'd' date, 'n' none
+  char16_t type = u'm';  // 'c' crc, 'm' md5, 's' sha256, 'd' date, 'n' none
   std::unique_ptr<CCRC<unsigned int>> crc;
   std::uint32_t bufferSize = 0;
   std::unique_ptr<unsigned char[]> buffer;
@@ -31,10 +31,16 @@ inline constexpr std::uint32_t kDigestBufferSize = 0x400000;
 
 std::unique_ptr<FileDigestContext> createDigestContext(char16_t type);
 
+// Whether the checksum type reads the file's contents (crc, md5, sha256); date and none take
+// everything from the listing.
+constexpr bool readsContents(char16_t type) {
+  return type == u'c' || type == u'm' || type == u's';
+}
+
 // Computes the checksum of the file at `fullPath` into `checksum` (crc: word 0, md5: the
-// four state words). False when the file cannot be opened or read, or when the bytes read
-// differ from the length in `record`; `checksum` is then unchanged. Types that read no file
-// return true at once.
+// four state words, sha256: the eight digest words). False when the file cannot be opened or read,
+// or when the bytes read differ from the length in `record`; `checksum` is then unchanged. Types
+// that read no file return true at once.
 bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
                 const ElementRecord& record, std::uint32_t* checksum);
 

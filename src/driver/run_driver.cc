@@ -58,7 +58,7 @@ bool parametersPresent(const CommandLine& commandLine) {
 }
 
 std::optional<char16_t> checksumTypeFromName(std::u16string_view name) {
-  for (std::u16string_view known : {u"crc", u"md5", u"date", u"none"}) {
+  for (std::u16string_view known : {u"crc", u"md5", u"date", u"none", u"sha256"}) {
     if (name == known) return known[0];
   }
   return std::nullopt;

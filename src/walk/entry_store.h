@@ -32,10 +32,13 @@ struct ElementRecord : platform::RecordHead {
 
 struct ElementList;
 
+// A file's checksum slot: crc fills word 0, md5 words 0 to 3, sha256 all eight.
+inline constexpr std::size_t kChecksumWords = 8;
+
 struct ElementEntry {
   ElementRecord* record = nullptr;
-  std::unique_ptr<ElementList> children;  // a folder's own elements; none for a file
-  std::uint32_t checksum[4] = {};         // a file's checksum as its visit leaves it
+  std::unique_ptr<ElementList> children;        // a folder's own elements; none for a file
+  std::uint32_t checksum[kChecksumWords] = {};  // a file's checksum as its visit leaves it
 };
 
 struct ElementList {

@@ -18,7 +18,7 @@ struct WalkContext {
   EntryArena arena;
   // One per path argument walked; its size is the index of the path being walked.
   std::vector<PathRecord> pathRecords;
-  char16_t checksumType = u'm';
+  char16_t checksumType = u'm';  // 'c' crc, 'm' md5, 's' sha256, 'd' date, 'n' none
   std::uint32_t enumFlags = 0x7;
   Action* action = nullptr;
   FileDigestContext* digest = nullptr;
