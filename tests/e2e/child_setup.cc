@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace e2e {
 
@@ -49,6 +50,15 @@ RunResult runPrepared(const std::vector<std::string>& argv, const std::string& w
 
 std::string nativeProgram() {
   return TALLYROOT_PROGRAM;
+}
+
+std::string copyOfNativeProgram(const std::string& folder) {
+  namespace fs = std::filesystem;
+  const fs::path copy = fs::path(folder) / "tallyroot-copy";
+  fs::copy_file(nativeProgram(), copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return copy.string();
 }
 
 Unprivileged unprivileged() {

@@ -18,6 +18,9 @@ RunResult runPrepared(const std::vector<std::string>& argv, const std::string& w
 
 // The native program under test.
 std::string nativeProgram();
+// A copy of the native program in `folder`, so that another user can run it wherever the
+// build lives.
+std::string copyOfNativeProgram(const std::string& folder);
 
 // How to run the program without privileges, so that permissions hold for it: as root, through
 // setpriv as the user "nobody" (`available` is false when setpriv is missing); as any other

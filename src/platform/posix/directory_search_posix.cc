@@ -26,6 +26,27 @@ struct DirectorySearch::State {
   alignas(8) char buffer[32768];
 };
 
+namespace {
+
+// Examines the entry `name` of the folder open as `folderFd`: 0, or the errno of the failure.
+// Symbolic links are followed, so that a link to a folder is walked like a folder; a link that
+// leads nowhere (to nothing, through a file, or round in circles) is examined as what it is
+// itself. ENOENT then means that the entry itself is gone.
+int examineEntry(int folderFd, const char* name, struct statx& info) {
+  constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
+  if (::statx(folderFd, name, AT_STATX_SYNC_AS_STAT, kMask, &info) == 0) return 0;
+  const int followFailure = errno;
+  if (followFailure != ENOENT && followFailure != ENOTDIR && followFailure != ELOOP) {
+    return followFailure;
+  }
+  if (::statx(folderFd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, kMask, &info) == 0) {
+    return 0;
+  }
+  return errno;
+}
+
+}  // namespace
+
 DirectorySearch::DirectorySearch() = default;
 DirectorySearch::~DirectorySearch() {
   close();
@@ -73,15 +94,12 @@ ErrorCode DirectorySearch::next(FoundEntry& entry) {
       entry.head = RecordHead{};
       entry.head.dwFileAttributes = kAttributeDirectory | kAttributeHidden;
     } else {
-      // Follow symbolic links, so that a link to a folder is walked like a folder; a link
-      // that leads nowhere is listed as what it is itself.
       struct statx info;
-      constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
-      if (::statx(state.fd, found->d_name, AT_STATX_SYNC_AS_STAT, kMask, &info) != 0 &&
-          ::statx(state.fd, found->d_name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, kMask,
-                  &info) != 0) {
-        continue;  // removed since the listing read it
-      }
+      const int failure = examineEntry(state.fd, found->d_name, info);
+      if (failure == ENOENT) continue;  // removed since the listing read it
+      // An entry that is there but cannot be examined (no search permission on the folder,
+      // an I/O error) makes the listing fail: leaving it out would be a silent gap.
+      if (failure != 0) return errorCodeFromErrno(failure);
       fillHeadFromStatx(info, name, entry.head);
     }
     state.decoded.clear();
