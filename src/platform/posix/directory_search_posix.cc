@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "platform/directory_search.h"
 #include "platform/posix/error_mapping.h"
+#include "platform/posix/long_path.h"
 #include "platform/posix/name_encoding.h"
 #include "platform/posix/stat_to_head.h"
 
@@ -55,7 +57,7 @@ DirectorySearch::~DirectorySearch() {
 ErrorCode DirectorySearch::first(std::u16string_view folderPath, FoundEntry& entry) {
   close();
   const std::string bytes = encodePath(folderPath);
-  const int fd = ::open(bytes.empty() ? "/" : bytes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = openLongPath(bytes.empty() ? "/" : bytes, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errorCodeFromErrno(errno);
   struct stat info;
   if (::fstat(fd, &info) != 0) {
@@ -77,12 +79,19 @@ ErrorCode DirectorySearch::next(FoundEntry& entry) {
   State& state = *state_;
   for (;;) {
     if (state.offset >= state.filled) {
+      if (state.fd < 0) return kErrorNoMoreFiles;
       const ssize_t got = ::getdents64(state.fd, state.buffer, sizeof state.buffer);
       if (got < 0) {
         if (errno == EINTR) continue;
         return errorCodeFromErrno(errno);
       }
-      if (got == 0) return kErrorNoMoreFiles;
+      if (got == 0) {
+        // The walk keeps a search open until the folder's whole subtree is done, but the
+        // listing itself is complete: its descriptor goes now, so that a deep tree does not
+        // hold one descriptor per level.
+        ::close(std::exchange(state.fd, -1));
+        return kErrorNoMoreFiles;
+      }
       state.filled = static_cast<std::size_t>(got);
       state.offset = 0;
     }

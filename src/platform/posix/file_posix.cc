@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/posix/error_mapping.h"
 #include "platform/posix/exclusive_files.h"
+#include "platform/posix/long_path.h"
 #include "platform/posix/name_encoding.h"
 #include "platform/posix/write_all.h"
 
@@ -18,7 +19,7 @@ namespace Tallyroot::platform {
 File File::openForReading(std::u16string_view path, Sharing sharing, ErrorCode& error) {
   const std::string bytes = encodePath(path);
   // Never block on a FIFO or a device, and never make a terminal the controlling one.
-  const int fd = ::open(bytes.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = openLongPath(bytes, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = errorCodeFromErrno(errno);
     return File();
@@ -48,7 +49,7 @@ File File::openForReading(std::u16string_view path, Sharing sharing, ErrorCode& 
 
 File File::createNew(std::u16string_view path, ErrorCode& error) {
   const std::string bytes = encodePath(path);
-  const int fd = ::open(bytes.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  const int fd = openLongPath(bytes, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
     error = errorCodeFromErrno(errno);
     return File();
@@ -65,7 +66,7 @@ File File::createNew(std::u16string_view path, ErrorCode& error) {
   // The file was made by this call (O_EXCL) and is of no use: it must not stay behind, or
   // the next run would refuse to store a list there.
   ::close(fd);
-  ::unlink(bytes.c_str());
+  unlinkLongPath(bytes);
   return File();
 }
 
