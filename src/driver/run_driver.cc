@@ -73,12 +73,19 @@ struct ResolvedPaths {
 ResolvedPaths resolvePaths(const CommandLine& commandLine,
                            const std::vector<std::u16string>& arguments) {
   ResolvedPaths paths;
-  const std::u16string currentDirectory = platform::currentDirectory();
+  const std::optional<std::u16string> currentDirectory = platform::currentDirectory();
+  const std::u16string_view base = currentDirectory ? *currentDirectory : std::u16string_view();
   const OptionRow& row = commandLine.row(kOptionPaths);
   for (std::uint16_t k = 0; k < row.occurrences; ++k) {
     const std::u16string& argument = arguments[commandLine.group(kOptionPaths)[k].params];
-    std::u16string resolved =
-        resolvePathArgument(argument, currentDirectory, platform::kNativePathStyle);
+    if (!currentDirectory && !isAbsolutePath(argument, platform::kNativePathStyle)) {
+      // Without a current directory a relative path names nothing; resolving it against any
+      // other folder would walk or report what the user never named.
+      printStdout(u"%s '%s' %s\n", {message(kMsgFileOrFolder), argument, message(kMsgNotFound)});
+      paths.anyMissing = true;
+      continue;
+    }
+    std::u16string resolved = resolvePathArgument(argument, base, platform::kNativePathStyle);
     platform::RecordHead head;
     if (platform::queryFileAttributes(resolved, head) != platform::kErrorSuccess) {
       printStdout(u"%s '%s' %s\n",

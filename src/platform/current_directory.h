@@ -1,10 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace Tallyroot::platform {
 
-// The process's current directory in the native path syntax.
-std::u16string currentDirectory();
+// The process's current directory in the native path syntax; nothing when it cannot be had
+// (a folder that was removed while the process was inside it): relative paths then name
+// nothing, and the caller must not resolve them against some other folder.
+std::optional<std::u16string> currentDirectory();
 
 }  // namespace Tallyroot::platform

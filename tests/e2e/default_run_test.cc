@@ -178,14 +178,15 @@ TEST_F(DefaultRunTest, UnreadableFileStopsTheRunUnlessIgnored) {
 }
 
 TEST_F(DefaultRunTest, FolderThatCannotBeListedEndsTheRunEvenWithIgnoreError) {
-  if (targetIsWindows()) GTEST_SKIP() << "the over-long path is a POSIX limit";
-  // A folder whose full path is longer than the system accepts cannot be opened, whoever runs.
+  if (targetIsWindows()) GTEST_SKIP() << "the over-long path is built with POSIX calls";
+  // A folder whose entries' full paths are longer than the program's limit of 32,767 UTF-16
+  // units cannot be listed, whoever runs.
   std::string relative = "deep";
   makeFolder(relative);
   int fd = ::open(hostPath(relative).c_str(), O_RDONLY | O_DIRECTORY);
   const std::string level(200, 'n');
   std::string deepest = hostPath(relative);
-  while (deepest.size() < 4300) {
+  while (deepest.size() < 33000) {
     ASSERT_EQ(::mkdirat(fd, level.c_str(), 0755), 0);
     const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
     ::close(fd);

@@ -8,13 +8,16 @@
 
 namespace Tallyroot::platform {
 
-std::u16string currentDirectory() {
+std::optional<std::u16string> currentDirectory() {
   std::string buffer(4096, '\0');
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return u"/";  // a vanished directory: resolve against the root
+    if (errno != ERANGE) return std::nullopt;  // a vanished directory names nothing
     buffer.resize(buffer.size() * 2);
   }
   buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  // Linux reports a directory that was removed as "(unreachable)/..." or a text without a
+  // leading slash when it lies outside the process's root: no directory to resolve against.
+  if (buffer.empty() || buffer[0] != '/') return std::nullopt;
   return decodePath(buffer);
 }
 

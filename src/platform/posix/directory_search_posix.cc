@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "platform/directory_search.h"
 #include "platform/posix/error_mapping.h"
+#include "platform/posix/long_path.h"
 #include "platform/posix/name_encoding.h"
 #include "platform/posix/stat_to_head.h"
 
@@ -26,6 +28,27 @@ struct DirectorySearch::State {
   alignas(8) char buffer[32768];
 };
 
+namespace {
+
+// Examines the entry `name` of the folder open as `folderFd`: 0, or the errno of the failure.
+// Symbolic links are followed, so that a link to a folder is walked like a folder; a link that
+// leads nowhere (to nothing, through a file, or round in circles) is examined as what it is
+// itself. ENOENT then means that the entry itself is gone.
+int examineEntry(int folderFd, const char* name, struct statx& info) {
+  constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
+  if (::statx(folderFd, name, AT_STATX_SYNC_AS_STAT, kMask, &info) == 0) return 0;
+  const int followFailure = errno;
+  if (followFailure != ENOENT && followFailure != ENOTDIR && followFailure != ELOOP) {
+    return followFailure;
+  }
+  if (::statx(folderFd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, kMask, &info) == 0) {
+    return 0;
+  }
+  return errno;
+}
+
+}  // namespace
+
 DirectorySearch::DirectorySearch() = default;
 DirectorySearch::~DirectorySearch() {
   close();
@@ -34,7 +57,7 @@ DirectorySearch::~DirectorySearch() {
 ErrorCode DirectorySearch::first(std::u16string_view folderPath, FoundEntry& entry) {
   close();
   const std::string bytes = encodePath(folderPath);
-  const int fd = ::open(bytes.empty() ? "/" : bytes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = openLongPath(bytes.empty() ? "/" : bytes, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errorCodeFromErrno(errno);
   struct stat info;
   if (::fstat(fd, &info) != 0) {
@@ -56,12 +79,19 @@ ErrorCode DirectorySearch::next(FoundEntry& entry) {
   State& state = *state_;
   for (;;) {
     if (state.offset >= state.filled) {
+      if (state.fd < 0) return kErrorNoMoreFiles;
       const ssize_t got = ::getdents64(state.fd, state.buffer, sizeof state.buffer);
       if (got < 0) {
         if (errno == EINTR) continue;
         return errorCodeFromErrno(errno);
       }
-      if (got == 0) return kErrorNoMoreFiles;
+      if (got == 0) {
+        // The walk keeps a search open until the folder's whole subtree is done, but the
+        // listing itself is complete: its descriptor goes now, so that a deep tree does not
+        // hold one descriptor per level.
+        ::close(std::exchange(state.fd, -1));
+        return kErrorNoMoreFiles;
+      }
       state.filled = static_cast<std::size_t>(got);
       state.offset = 0;
     }
@@ -73,15 +103,12 @@ ErrorCode DirectorySearch::next(FoundEntry& entry) {
       entry.head = RecordHead{};
       entry.head.dwFileAttributes = kAttributeDirectory | kAttributeHidden;
     } else {
-      // Follow symbolic links, so that a link to a folder is walked like a folder; a link
-      // that leads nowhere is listed as what it is itself.
       struct statx info;
-      constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
-      if (::statx(state.fd, found->d_name, AT_STATX_SYNC_AS_STAT, kMask, &info) != 0 &&
-          ::statx(state.fd, found->d_name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, kMask,
-                  &info) != 0) {
-        continue;  // removed since the listing read it
-      }
+      const int failure = examineEntry(state.fd, found->d_name, info);
+      if (failure == ENOENT) continue;  // removed since the listing read it
+      // An entry that is there but cannot be examined (no search permission on the folder,
+      // an I/O error) makes the listing fail: leaving it out would be a silent gap.
+      if (failure != 0) return errorCodeFromErrno(failure);
       fillHeadFromStatx(info, name, entry.head);
     }
     state.decoded.clear();

@@ -5,6 +5,7 @@
 
 #include "platform/file_info.h"
 #include "platform/posix/error_mapping.h"
+#include "platform/posix/long_path.h"
 #include "platform/posix/name_encoding.h"
 #include "platform/posix/stat_to_head.h"
 
@@ -13,8 +14,7 @@ namespace Tallyroot::platform {
 ErrorCode queryFileAttributes(std::u16string_view path, RecordHead& head) {
   const std::string bytes = encodePath(path);
   struct statx info;
-  if (::statx(AT_FDCWD, bytes.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
-              &info) != 0) {
+  if (statxLongPath(bytes, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
     return errorCodeFromErrno(errno);
   }
   const std::size_t slash = bytes.find_last_of('/');

@@ -10,14 +10,16 @@
 #include "platform/file.h"
 #include "platform/posix/error_mapping.h"
 #include "platform/posix/exclusive_files.h"
+#include "platform/posix/long_path.h"
 #include "platform/posix/name_encoding.h"
+#include "platform/posix/write_all.h"
 
 namespace Tallyroot::platform {
 
 File File::openForReading(std::u16string_view path, Sharing sharing, ErrorCode& error) {
   const std::string bytes = encodePath(path);
   // Never block on a FIFO or a device, and never make a terminal the controlling one.
-  const int fd = ::open(bytes.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = openLongPath(bytes, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = errorCodeFromErrno(errno);
     return File();
@@ -47,19 +49,25 @@ File File::openForReading(std::u16string_view path, Sharing sharing, ErrorCode& 
 
 File File::createNew(std::u16string_view path, ErrorCode& error) {
   const std::string bytes = encodePath(path);
-  const int fd = ::open(bytes.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  const int fd = openLongPath(bytes, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
     error = errorCodeFromErrno(errno);
     return File();
   }
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !exclusiveFiles().acquire(info.st_dev, info.st_ino, fd, true)) {
+  if (::fstat(fd, &info) != 0) {
+    error = errorCodeFromErrno(errno);
+  } else if (!exclusiveFiles().acquire(info.st_dev, info.st_ino, fd, true)) {
     error = kErrorSharingViolation;
-    ::close(fd);
-    return File();
+  } else {
+    error = kErrorSuccess;
+    return File(fd);
   }
-  error = kErrorSuccess;
-  return File(fd);
+  // The file was made by this call (O_EXCL) and is of no use: it must not stay behind, or
+  // the next run would refuse to store a list there.
+  ::close(fd);
+  unlinkLongPath(bytes);
+  return File();
 }
 
 bool File::read(void* buffer, std::uint32_t size, std::uint32_t& bytesRead, ErrorCode& error) {
@@ -78,18 +86,9 @@ bool File::read(void* buffer, std::uint32_t size, std::uint32_t& bytesRead, Erro
 }
 
 bool File::write(const void* data, std::uint32_t size, ErrorCode& error) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t put = ::write(static_cast<int>(handle_), p, size);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      error = errorCodeFromErrno(errno);
-      return false;
-    }
-    p += put;
-    size -= static_cast<std::uint32_t>(put);
-  }
-  return true;
+  const int fd = static_cast<int>(handle_);
+  return writeAll([fd](const char* next, std::size_t left) { return ::write(fd, next, left); },
+                  data, size, error);
 }
 
 void File::close() {

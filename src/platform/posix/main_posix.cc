@@ -1,5 +1,9 @@
 // The program's entry point on POSIX: arguments are bytes, decoded like file names so that
 // any path can be given and found again exactly.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -7,7 +11,26 @@
 #include "platform/interruption.h"
 #include "platform/posix/name_encoding.h"
 
+namespace {
+
+// A descriptor 0, 1 or 2 that the caller closed would be the first one the next open gets:
+// the checksum list would take the place of standard output and receive the results. Each
+// closed one is opened on the null device before anything else is opened, so output without
+// a standard output goes nowhere and every file the run opens gets a descriptor of its own.
+bool occupyClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor is `fd`, since every lower one is open by now.
+    const int opened = ::open("/dev/null", O_RDWR | O_NOCTTY);
+    if (opened != fd) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (!occupyClosedStandardDescriptors()) return 255;
   Tallyroot::platform::installInterruptionHandlers();
   std::vector<std::u16string> arguments;
   for (int i = 1; i < argc; ++i) {

@@ -6,6 +6,7 @@
 
 #include "platform/posix/error_mapping.h"
 #include "platform/posix/name_encoding.h"
+#include "platform/posix/write_all.h"
 #include "platform/standard_output.h"
 
 namespace Tallyroot::platform {
@@ -33,16 +34,14 @@ class PosixStandardOutput final : public StandardOutput {
   }
 
   void flush() override {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-      const ssize_t put = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        if (!failed_) error_ = errorCodeFromErrno(errno);
-        failed_ = true;  // the run goes on, but cannot end as a success
-        break;
-      }
-      done += static_cast<std::size_t>(put);
+    ErrorCode error = kErrorSuccess;
+    const auto writeSome = [](const char* next, std::size_t left) {
+      return ::write(STDOUT_FILENO, next, left);
+    };
+    // On failure the run goes on, but cannot end as a success.
+    if (!writeAll(writeSome, buffer_.data(), buffer_.size(), error)) {
+      if (!failed_) error_ = error;
+      failed_ = true;
     }
     buffer_.clear();
   }

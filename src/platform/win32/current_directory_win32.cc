@@ -7,14 +7,14 @@
 
 namespace Tallyroot::platform {
 
-std::u16string currentDirectory() {
+std::optional<std::u16string> currentDirectory() {
   // The first call tells the size with the terminator; the directory may change in between,
   // so the second call's answer is checked against the room given.
   DWORD size = ::GetCurrentDirectoryW(0, nullptr);
   for (;;) {
     std::wstring buffer(size, L'\0');
     const DWORD length = ::GetCurrentDirectoryW(size, buffer.data());
-    if (length == 0) return std::u16string();
+    if (length == 0) return std::nullopt;
     if (length < size) return std::u16string(fromWide(buffer.data(), length));
     size = length;
   }

@@ -208,10 +208,10 @@ TEST_F(Win32FilesTest, AttributesOfMissingPathsReportTheSystemsCode) {
 TEST_F(Win32FilesTest, CurrentDirectoryIsTheProcesssOne) {
   const fs::path before = fs::current_path();
   fs::current_path(root_);
-  EXPECT_EQ(currentDirectory(), u16(fs::current_path()));
+  EXPECT_EQ(currentDirectory().value_or(u"(none)"), u16(fs::current_path()));
   // A drive root keeps its backslash, as the path resolution expects.
   ASSERT_TRUE(::SetCurrentDirectoryW(L"C:\\"));
-  EXPECT_EQ(currentDirectory(), u"C:\\");
+  EXPECT_EQ(currentDirectory().value_or(u"(none)"), u"C:\\");
   fs::current_path(before);
 }
 
