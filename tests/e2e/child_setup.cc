@@ -48,10 +48,6 @@ RunResult runPrepared(const std::vector<std::string>& argv, const std::string& w
   return result;
 }
 
-std::string nativeProgram() {
-  return TALLYROOT_PROGRAM;
-}
-
 std::string copyOfNativeProgram(const std::string& folder) {
   namespace fs = std::filesystem;
   const fs::path copy = fs::path(folder) / "tallyroot-copy";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sandbox.h"
+#include "started_program.h"
 
 namespace e2e {
 
@@ -16,8 +17,6 @@ namespace e2e {
 RunResult runPrepared(const std::vector<std::string>& argv, const std::string& workingDirectory,
                       const std::function<void()>& prepare);
 
-// The native program under test.
-std::string nativeProgram();
 // A copy of the native program in `folder`, so that another user can run it wherever the
 // build lives.
 std::string copyOfNativeProgram(const std::string& folder);

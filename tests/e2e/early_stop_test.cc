@@ -40,12 +40,13 @@ class EarlyStopTest : public Sandbox {
     ASSERT_EQ(::mkfifo(hostPath("t/c").c_str(), 0644), 0);
   }
 
-  // Below "c" a chain of folders whose full path grows longer than the system accepts.
+  // Below "c" a chain of folders whose full path grows longer than the 32,767 units a path may
+  // have.
   void makeCUnlistable() {
     int fd = ::open(hostPath("t/c").c_str(), O_RDONLY | O_DIRECTORY);
     const std::string level(200, 'n');
     std::string deepest = hostPath("t/c");
-    while (deepest.size() < 4300) {
+    while (deepest.size() < 33000) {
       ASSERT_EQ(::mkdirat(fd, level.c_str(), 0755), 0);
       const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
       ::close(fd);
