@@ -28,6 +28,7 @@ void StoredListMerge::rememberRoot(std::u16string_view root, std::uint32_t pathI
 }
 
 void StoredListMerge::reportNew(std::u16string_view fullPath) {
+  ++writer_.tally().newElements;
   writer_.clearProgress();
   if (writer_.redirected()) {
     writer_.print(u"[+] %s\n", {fullPath});
@@ -48,6 +49,7 @@ void StoredListMerge::reportMissing() {
   } else {
     scratch_.assign(reader_.relativePath());
   }
+  ++writer_.tally().missingElements;
   writer_.clearProgress();
   if (writer_.redirected()) {
     writer_.print(u"[-] %s\n", {scratch_});
@@ -89,6 +91,7 @@ void StoredListMerge::compareLines(std::u16string_view root, std::uint32_t,
   const bool currentIsFolder = isFolderLine(currentLine);
   const bool storedIsFolder = isFolderLine(found_);
   if (currentIsFolder == storedIsFolder) {
+    ++writer_.tally().modifiedElements;
     if (writer_.redirected()) {
       writer_.print(u"[*] %s\n", {fullPath});
     } else {
@@ -103,6 +106,7 @@ void StoredListMerge::compareLines(std::u16string_view root, std::uint32_t,
     scratch_.push_back(nativeSeparator());
     appendNativePath(scratch_, found_.substr(star + 1, bar - star - 1));
     const auto missing = [&] {
+      ++writer_.tally().missingElements;
       if (writer_.redirected()) {
         writer_.print(u"[-] %s\n", {scratch_});
       } else {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "actions/format.h"
+#include "actions/result_tally.h"
 #include "platform/console.h"
 #include "platform/standard_output.h"
 
@@ -35,6 +36,9 @@ class OutputWriter {
 
   std::uint32_t writtenSinceMark() const { return writtenSinceMark_; }
 
+  // The results reported through this writer, counted by kind.
+  ResultTally& tally() { return tally_; }
+
  private:
   bool formatText(std::u16string_view format, FormatArgs args);
 
@@ -43,6 +47,7 @@ class OutputWriter {
   bool redirected_;
   std::u16string text_;
   std::uint32_t writtenSinceMark_ = 0;
+  ResultTally tally_;
 };
 
 // Formats and writes straight to standard output; used before a writer exists.

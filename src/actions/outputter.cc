@@ -34,6 +34,7 @@ bool Outputter::visitFile(std::u16string_view root, FileDigestContext& digest,
     case u'c':
     case u'm':
       if (!digestFile(digest, pathBuffer, record, checksum)) {
+        ++writer->tally().unreadableElements;
         if (writer->redirected()) {
           // The path above has no line end yet; the tagged line must start a line of its own.
           writer->clearProgress();

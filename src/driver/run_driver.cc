@@ -1,5 +1,6 @@
 #include "driver/run_driver.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -12,12 +13,14 @@
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "driver/path_resolution.h"
+#include "driver/run_report.h"
 #include "platform/console.h"
 #include "platform/current_directory.h"
 #include "platform/file.h"
 #include "platform/file_info.h"
 #include "platform/locale.h"
 #include "platform/path_style.h"
+#include "platform/standard_error.h"
 #include "platform/virtual_memory.h"
 #include "walk/directory_parser.h"
 #include "walk/tree_walk.h"
@@ -49,7 +52,7 @@ bool parametersPresent(const CommandLine& commandLine) {
   for (OptionId id :
        {kOptionCompare, kOptionCompareShort, kOptionStore, kOptionStoreShort, kOptionChecksum}) {
     const OptionRow& row = commandLine.row(id);
-    for (std::uint16_t k = 0; k < row.occurrences; ++k) {
+    for (std::uint32_t k = 0; k < row.occurrences; ++k) {
       if (commandLine.group(id)[k].paramCount == 0) return false;
     }
   }
@@ -74,7 +77,7 @@ ResolvedPaths resolvePaths(const CommandLine& commandLine,
   ResolvedPaths paths;
   const std::u16string currentDirectory = platform::currentDirectory();
   const OptionRow& row = commandLine.row(kOptionPaths);
-  for (std::uint16_t k = 0; k < row.occurrences; ++k) {
+  for (std::uint32_t k = 0; k < row.occurrences; ++k) {
     const std::u16string& argument = arguments[commandLine.group(kOptionPaths)[k].params];
     std::u16string resolved =
         resolvePathArgument(argument, currentDirectory, platform::kNativePathStyle);
@@ -113,6 +116,7 @@ std::unique_ptr<Action> createAction(OutputWriter& writer, ListFiles& lists) {
 }  // namespace
 
 int runDriver(const std::vector<std::u16string>& arguments) {
+  const auto started = std::chrono::steady_clock::now();
   platform::selectUserLocale();
   loadMessages();
 
@@ -129,6 +133,18 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   }
   if (commandLine.row(kOptionHelp).occurrences != 0) {
     printStdout(u"%s", {message(kMsgUsage)});
+    return kExitSuccess;
+  }
+  if (commandLine.row(kOptionLongHelp).occurrences != 0) {
+    printStdout(u"%s%s", {message(kMsgUsage), message(kMsgMoreUsage)});
+    return kExitSuccess;
+  }
+  if (commandLine.row(kOptionVersion).occurrences != 0) {
+    if (const std::optional<std::size_t> surplus = commandLine.firstSurplusWord()) {
+      printStdout(u"%s '%s'\n", {message(kMsgUnknownParameter), arguments[*surplus]});
+      return kExitFailure;
+    }
+    printStdout(u"%s", {versionLine()});
     return kExitSuccess;
   }
   if (commandLine.row(kOptionPaths).occurrences == 0) {
@@ -155,6 +171,13 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   const std::optional<char16_t> checksumType = checksumTypeFromName(checksumName);
   if (!checksumType) {
     printStdout(u"%s\n", {message(kMsgUnknownChecksum)});
+    return kExitFailure;
+  }
+  // A word that its switch does not take would otherwise be dropped without a word (a path
+  // typed after a switch). Checked after the checks above, so that each keeps its message,
+  // and before any list file is opened or created.
+  if (const std::optional<std::size_t> surplus = commandLine.firstSurplusWord()) {
+    printStdout(u"%s '%s'\n", {message(kMsgUnknownParameter), arguments[*surplus]});
     return kExitFailure;
   }
 
@@ -184,7 +207,9 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   const ResolvedPaths paths = resolvePaths(commandLine, arguments);
   if (paths.anyMissing) return kExitFailure;
 
-  std::unique_ptr<platform::Console> console = platform::openConsole();
+  const bool quiet = commandLine.row(kOptionQuiet).occurrences != 0;
+  std::unique_ptr<platform::Console> console =
+      quiet ? std::make_unique<platform::SilentConsole>() : platform::openConsole();
   OutputWriter writer(*console, platform::standardOutput());
 
   WalkContext context;
@@ -215,11 +240,21 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   }
   // What only the end of a complete walk can tell (stored lines no element reached).
   if (completed) completed = action->endRun();
+  // The summary comes after the results and the progress text are gone, on standard error.
+  const auto writeSummary = [&] {
+    if (commandLine.row(kOptionSummary).occurrences == 0) return;
+    const RunCounts counts{context.foldersListed, context.filesVisited, digest->bytesRead,
+                           writer.tally(),
+                           std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - started)};
+    platform::writeStandardError(summaryLine(counts));
+  };
 
   if (!completed) {
     // The results stand; the progress text must not be left for the shell prompt to follow.
     writer.clearProgress();
     writer.flush();
+    writeSummary();
     return kExitFailure;
   }
 
@@ -231,10 +266,12 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   // Results that could not be written (a full disk behind a redirection) make the run a
   // failure: a batch job must not take a truncated report for a complete one.
   const bool resultsWritten = writer.flush();
+  writeSummary();
   action.reset();
   digest.reset();
   if (!resultsWritten) return kExitFailure;
   writer.printConsole(u"%s\n", {message(kMsgFinished)});
+  if (commandLine.row(kOptionStatus).occurrences != 0) return findingsStatus(writer.tally());
   return kExitSuccess;
 }
 

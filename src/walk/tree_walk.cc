@@ -82,6 +82,7 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
     }
   }
 
+  ++context.foldersListed;
   sortElements(list.entries.data(), list.entries.size());
   DigestAhead* ahead = context.digest->ahead.get();
   if (ahead != nullptr) ahead->beginFolder(root, list.entries.data(), list.entries.size());
@@ -99,6 +100,7 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
         break;
       }
     } else {
+      ++context.filesVisited;
       const bool visited =
           action.visitFile(root, *context.digest, entry.checksum, record, pathIndexOf(context));
       if (mustStopAfterFile(context, visited)) {
@@ -131,6 +133,7 @@ bool walkFilePath(WalkContext& context, std::u16string_view path) {
   appendElement(*list, slot);
 
   ElementEntry& entry = list->entries.back();
+  ++context.filesVisited;
   const bool visited =
       context.action->visitFile(root, *context.digest, entry.checksum, *slot, pathIndexOf(context));
   if (mustStopAfterFile(context, visited)) return false;

@@ -28,6 +28,9 @@ struct WalkContext {
   // The folders from the top folder of the current argument down to the one being walked,
   // so that a link back to one of them is not followed round and round.
   std::vector<platform::FolderIdentity> folderChain;
+  // What the walk met, for the summary line: folders listed and files handed to the action.
+  std::uint64_t foldersListed = 0;
+  std::uint64_t filesVisited = 0;
 };
 
 }  // namespace Tallyroot

@@ -105,7 +105,8 @@ TEST_F(TerminalTest, RedirectedRunShowsOnlyFinishedOnScreen) {
 }
 
 TEST_F(TerminalTest, LongProgressTextNeverWraps) {
-  if (targetIsWindows()) GTEST_SKIP() << "the Windows console wraps a long progress line and blanks both rows";
+  if (targetIsWindows())
+    GTEST_SKIP() << "the Windows console wraps a long progress line and blanks both rows";
   const std::string longName(200, 'L');
   writeFile("w/" + longName + "/" + longName, "x");
   std::string raw;
@@ -122,6 +123,24 @@ TEST_F(TerminalTest, LongProgressTextNeverWraps) {
     at = end;
   }
   EXPECT_GE(elided, 2) << "the long paths were shown cut in the middle";
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(TerminalTest, QuietRunWritesNothingToTheConsole) {
+  writeFile("t/a.txt", "abc");
+  writeFile("old.lst", "");
+  std::string raw;
+  const std::string screen =
+      screenAfter(program() + " t " + sw("compare") + " old.lst " + sw("quiet") + " | cat", raw);
+  // The results come through the pipe; neither progress nor "finished" is sent to the screen.
+  EXPECT_NE(screen.find(shown("t/a.txt")), std::string::npos) << screen;
+  EXPECT_EQ(raw.find("processing"), std::string::npos) << raw;
+  EXPECT_EQ(raw.find("finished"), std::string::npos) << raw;
 }
 
 }  // namespace
