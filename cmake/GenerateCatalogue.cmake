@@ -37,7 +37,7 @@ set(language_ids_it "0x10, 0x01 // LANG_ITALIAN, SUBLANG_ITALIAN: 1040")
 set(resource_languages de en fr it)
 
 set(first_id 104)
-set(last_id 140)
+set(last_id 141)
 set(usage_id 106)
 # The lines that --help adds to the usage text: derived for POSIX in the same way.
 set(more_usage_id 129)

@@ -11,6 +11,7 @@
 
 namespace Tallyroot {
 
+class ExcludeSet;
 class FileDigestContext;
 
 class Action {
@@ -37,6 +38,9 @@ class Action {
   // Called once after every path was walked; reports what only the whole run can tell.
   // False when the run must end as failed.
   virtual bool endRun() { return !runMustStop(); }
+  // The patterns that left elements out of the walk; a comparing action passes over the stored
+  // lines they match instead of reporting them missing.
+  virtual void setExcludes(const ExcludeSet*) {}
 
   // True once the action met a failure that no option may ignore (a list that cannot be
   // written or read): the walk then stops at once.

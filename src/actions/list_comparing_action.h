@@ -18,6 +18,7 @@ class ListComparingAction : public Action {
                  const ElementRecord& record, std::uint32_t pathIndex) override;
   void endPath(std::u16string_view root, std::uint32_t pathIndex) override;
   bool endRun() override;
+  void setExcludes(const ExcludeSet* excludes) override { merge_.setExcludes(excludes); }
 
  protected:
   // `storeHandle` is null when no new list is written.

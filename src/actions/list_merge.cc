@@ -4,6 +4,7 @@
 #include "actions/list_line.h"
 #include "actions/storer.h"
 #include "driver/messages.h"
+#include "walk/glob_pattern.h"
 
 namespace Tallyroot {
 
@@ -38,6 +39,13 @@ void StoredListMerge::reportNew(std::u16string_view fullPath) {
 }
 
 void StoredListMerge::reportMissing() {
+  if (excludes_ != nullptr &&
+      excludes_->excludesWithAncestors(reader_.relativePath(), isFolderLine(reader_.line()))) {
+    // Left out of the walk on purpose. The progress text goes as for a report, since the
+    // caller takes the cursor as the new progress start.
+    writer_.clearProgress();
+    return;
+  }
   // The stored element's path under the root of its own path argument; a line of an argument
   // this run never walked is shown as it stands.
   const std::uint32_t index = reader_.pathIndex();

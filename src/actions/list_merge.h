@@ -15,6 +15,8 @@
 
 namespace Tallyroot {
 
+class ExcludeSet;
+
 class StoredListMerge {
  public:
   enum class Seek { kFound, kNew, kStop };
@@ -36,6 +38,9 @@ class StoredListMerge {
   // Reports every stored line that nothing reached. False when the list was unreadable.
   bool endRun();
   bool failed() const { return failed_; }
+  // Stored lines that these patterns match (or lie in a folder they match) are passed over
+  // silently: the walk left their elements out, so they are not missing.
+  void setExcludes(const ExcludeSet* excludes) { excludes_ = excludes; }
 
  private:
   ListReader::Status look();
@@ -49,6 +54,7 @@ class StoredListMerge {
   std::vector<std::optional<std::u16string>> roots_;  // the root of every path index met so far
   std::u16string scratch_;
   bool failed_ = false;
+  const ExcludeSet* excludes_ = nullptr;
 };
 
 }  // namespace Tallyroot

@@ -45,10 +45,11 @@ enum MessageId : int {
   kMsgOtherChecksumType = 138,
   kMsgTypeInList = 139,
   kMsgTypeInRun = 140,
+  kMsgCannotReadExcludes = 141,
 };
 
 inline constexpr int kFirstMessageId = 104;
-inline constexpr int kLastMessageId = 140;
+inline constexpr int kLastMessageId = 141;
 
 void loadMessages();
 // The text of a loaded message; empty when it could not be loaded, never invalid.

@@ -23,6 +23,7 @@
 #include "platform/standard_error.h"
 #include "platform/virtual_memory.h"
 #include "walk/directory_parser.h"
+#include "walk/glob_pattern.h"
 #include "walk/tree_walk.h"
 
 namespace Tallyroot {
@@ -49,8 +50,8 @@ const std::u16string* firstParameter(const CommandLine& commandLine,
 
 // Options that take a parameter must have one; the parser does not check it.
 bool parametersPresent(const CommandLine& commandLine) {
-  for (OptionId id :
-       {kOptionCompare, kOptionCompareShort, kOptionStore, kOptionStoreShort, kOptionChecksum}) {
+  for (OptionId id : {kOptionCompare, kOptionCompareShort, kOptionStore, kOptionStoreShort,
+                      kOptionChecksum, kOptionExclude, kOptionExcludeFrom}) {
     const OptionRow& row = commandLine.row(id);
     for (std::uint32_t k = 0; k < row.occurrences; ++k) {
       if (commandLine.group(id)[k].paramCount == 0) return false;
@@ -93,6 +94,34 @@ ResolvedPaths resolvePaths(const CommandLine& commandLine,
     }
   }
   return paths;
+}
+
+// The patterns of -exclude and of the files -excludefrom names. False when such a file cannot
+// be read (already reported).
+bool collectExcludes(const CommandLine& commandLine, const std::vector<std::u16string>& arguments,
+                     ExcludeSet& excludes) {
+  const OptionRow& direct = commandLine.row(kOptionExclude);
+  for (std::uint32_t k = 0; k < direct.occurrences; ++k)
+    excludes.add(arguments[commandLine.group(kOptionExclude)[k].params]);
+  const OptionRow& files = commandLine.row(kOptionExcludeFrom);
+  for (std::uint32_t k = 0; k < files.occurrences; ++k) {
+    const std::u16string& path = arguments[commandLine.group(kOptionExcludeFrom)[k].params];
+    platform::ErrorCode error = platform::kErrorSuccess;
+    platform::File file =
+        platform::File::openForReading(path, platform::Sharing::kReadShared, error);
+    std::string text;
+    if (file.isOpen()) {
+      char buffer[65536];
+      std::uint32_t got = 0;
+      while (file.read(buffer, sizeof buffer, got, error) && got != 0) text.append(buffer, got);
+    }
+    if (error != platform::kErrorSuccess) {
+      printStdout(u"%s '%s' (0x%x)\n", {message(kMsgCannotReadExcludes), path, error});
+      return false;
+    }
+    for (const std::u16string& pattern : excludePatternsFromText(text)) excludes.add(pattern);
+  }
+  return true;
 }
 
 struct ListFiles {
@@ -181,6 +210,9 @@ int runDriver(const std::vector<std::u16string>& arguments) {
     return kExitFailure;
   }
 
+  ExcludeSet excludes;
+  if (!collectExcludes(commandLine, arguments, excludes)) return kExitFailure;
+
   ListFiles lists;
   if (const std::u16string* comparePath =
           firstParameter(commandLine, arguments, kOptionCompare, kOptionCompareShort)) {
@@ -224,6 +256,10 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   if (commandLine.row(kOptionHidden).occurrences != 0) context.enumFlags |= kEnumHidden;
   if (commandLine.row(kOptionSystem).occurrences != 0) context.enumFlags |= kEnumSystem;
   context.action = action.get();
+  if (!excludes.empty()) {
+    context.excludes = &excludes;
+    action->setExcludes(&excludes);
+  }
   context.digest = digest.get();
   context.ignoreErrors = occurrences(commandLine, kOptionIgnoreError, kOptionIgnoreErrorShort) != 0;
   // With more than one core, subfolders are listed ahead of the walk.

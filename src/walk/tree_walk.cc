@@ -9,6 +9,7 @@
 #include "checksum/file_digest.h"
 #include "platform/file_info.h"
 #include "walk/directory_parser.h"
+#include "walk/glob_pattern.h"
 #include "walk/sort_elements.h"
 
 namespace Tallyroot {
@@ -74,6 +75,10 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
     char16_t* path = slot->path();
     const std::size_t length = std::char_traits<char16_t>::length(path);
     std::char_traits<char16_t>::move(path, path + rootPrefix, length - rootPrefix + 1);
+    if (context.excludes != nullptr &&
+        context.excludes->excludes({path, length - rootPrefix}, slot->isDirectory())) {
+      continue;  // not listed, not entered; the slot takes the next entry
+    }
     appendElement(list, slot);
     if (context.arena.advanceArena() == nullptr) {
       action.folderError(folderPath, kOutOfMemory);

@@ -12,6 +12,7 @@
 namespace Tallyroot {
 
 class Action;
+class ExcludeSet;
 class FileDigestContext;
 
 struct WalkContext {
@@ -23,6 +24,8 @@ struct WalkContext {
   Action* action = nullptr;
   FileDigestContext* digest = nullptr;
   bool ignoreErrors = false;
+  // Elements of listings that these patterns match are left out of the walk; may be null.
+  const ExcludeSet* excludes = nullptr;
   // Lists subfolders ahead of the walk when more than one core can work; may be null.
   std::unique_ptr<ListingAhead> listingAhead;
   // The folders from the top folder of the current argument down to the one being walked,
