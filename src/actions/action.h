@@ -14,6 +14,12 @@ namespace Tallyroot {
 class ExcludeSet;
 class FileDigestContext;
 
+// What a run tells its action besides the constructor's arguments.
+struct ActionSettings {
+  const ExcludeSet* excludes = nullptr;  // patterns that left elements out of the walk
+  char16_t checksumType = u'm';          // the run's checksum type
+};
+
 class Action {
  public:
   explicit Action(OutputWriter* writer) : writer(writer) {}
@@ -38,9 +44,9 @@ class Action {
   // Called once after every path was walked; reports what only the whole run can tell.
   // False when the run must end as failed.
   virtual bool endRun() { return !runMustStop(); }
-  // The patterns that left elements out of the walk; a comparing action passes over the stored
-  // lines they match instead of reporting them missing.
-  virtual void setExcludes(const ExcludeSet*) {}
+  // Called once before the walk. A comparing action passes over the stored lines that the
+  // excludes match and refuses a list stored with another checksum type.
+  virtual void configure(const ActionSettings&) {}
 
   // True once the action met a failure that no option may ignore (a list that cannot be
   // written or read): the walk then stops at once.

@@ -18,7 +18,10 @@ class ListComparingAction : public Action {
                  const ElementRecord& record, std::uint32_t pathIndex) override;
   void endPath(std::u16string_view root, std::uint32_t pathIndex) override;
   bool endRun() override;
-  void setExcludes(const ExcludeSet* excludes) override { merge_.setExcludes(excludes); }
+  void configure(const ActionSettings& settings) override {
+    merge_.setExcludes(settings.excludes);
+    merge_.expectChecksumType(settings.checksumType);
+  }
 
  protected:
   // `storeHandle` is null when no new list is written.

@@ -1,5 +1,6 @@
 #include "actions/list_merge.h"
 
+#include "actions/checksum_field.h"
 #include "actions/element_paths.h"
 #include "actions/list_line.h"
 #include "actions/storer.h"
@@ -12,7 +13,23 @@ StoredListMerge::StoredListMerge(OutputWriter& writer, platform::File* compareHa
     : writer_(writer), reader_(compareHandle) {}
 
 ListReader::Status StoredListMerge::look() {
+  if (typeMismatch_) return ListReader::Status::kInvalid;
   const ListReader::Status status = reader_.look();
+  if (status == ListReader::Status::kLine && !typeChecked_ && runType_ != 0 &&
+      !isFolderLine(reader_.line())) {
+    // The first stored file line tells the type the list was stored with.
+    typeChecked_ = true;
+    if (const ChecksumFieldForm* stored = otherStoredType(reader_.line(), runType_)) {
+      typeMismatch_ = true;
+      failed_ = true;
+      writer_.clearProgress();
+      writer_.print(u"%s\n   %s: '%s'\n   %s: '%s'\n",
+                    {message(kMsgOtherChecksumType), message(kMsgTypeInList), stored->name,
+                     message(kMsgTypeInRun), checksumFieldForm(runType_)->name});
+      writer_.markProgressStart();
+      return ListReader::Status::kInvalid;
+    }
+  }
   if (status == ListReader::Status::kInvalid && !failed_) {
     // Not a list of ours, or unreadable: a comparison against it would be a guess.
     failed_ = true;

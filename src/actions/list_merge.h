@@ -41,6 +41,9 @@ class StoredListMerge {
   // Stored lines that these patterns match (or lie in a folder they match) are passed over
   // silently: the walk left their elements out, so they are not missing.
   void setExcludes(const ExcludeSet* excludes) { excludes_ = excludes; }
+  // The run's checksum type: a list whose file lines carry another type's field is refused
+  // once, naming both types, instead of every file being reported as modified.
+  void expectChecksumType(char16_t type) { runType_ = type; }
 
  private:
   ListReader::Status look();
@@ -55,6 +58,9 @@ class StoredListMerge {
   std::u16string scratch_;
   bool failed_ = false;
   const ExcludeSet* excludes_ = nullptr;
+  char16_t runType_ = 0;  // 0: not checked
+  bool typeChecked_ = false;
+  bool typeMismatch_ = false;
 };
 
 }  // namespace Tallyroot

@@ -256,10 +256,8 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   if (commandLine.row(kOptionHidden).occurrences != 0) context.enumFlags |= kEnumHidden;
   if (commandLine.row(kOptionSystem).occurrences != 0) context.enumFlags |= kEnumSystem;
   context.action = action.get();
-  if (!excludes.empty()) {
-    context.excludes = &excludes;
-    action->setExcludes(&excludes);
-  }
+  if (!excludes.empty()) context.excludes = &excludes;
+  action->configure({context.excludes, *checksumType});
   context.digest = digest.get();
   context.ignoreErrors = occurrences(commandLine, kOptionIgnoreError, kOptionIgnoreErrorShort) != 0;
   // With more than one core, subfolders are listed ahead of the walk.
