@@ -26,6 +26,8 @@ constexpr OptionRow kOptionTable[kOptionCount] = {
     // The usage text followed by one line for each option of our own; "?" keeps the usage
     // text alone. Words after it are ignored, as after "?".
     {u"help", kOptionLongHelp, 0, 0, kNoLimit, 0, kNoLimit},
+    {u"onefilesystem", kOptionOneFileSystem, 0, 0, kNoLimit, 0, 0},
+    {u"nofollow", kOptionNoFollow, 0, 0, kNoLimit, 0, 0},
 };
 
 }  // namespace

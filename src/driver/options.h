@@ -31,7 +31,9 @@ enum OptionId : std::uint16_t {
   kOptionExcludeFrom = 15,
   kOptionVersion = 16,
   kOptionLongHelp = 17,
-  kOptionCount = 18,
+  kOptionOneFileSystem = 18,
+  kOptionNoFollow = 19,
+  kOptionCount = 20,
 };
 
 inline constexpr std::uint16_t kUnknownOption = 0xFFFF;

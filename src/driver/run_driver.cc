@@ -255,6 +255,9 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath;
   if (commandLine.row(kOptionHidden).occurrences != 0) context.enumFlags |= kEnumHidden;
   if (commandLine.row(kOptionSystem).occurrences != 0) context.enumFlags |= kEnumSystem;
+  if (commandLine.row(kOptionNoFollow).occurrences != 0) context.enumFlags |= kEnumNoFollow;
+  if (commandLine.row(kOptionOneFileSystem).occurrences != 0)
+    context.enumFlags |= kEnumOneFileSystem;
   context.action = action.get();
   if (!excludes.empty()) context.excludes = &excludes;
   action->configure({context.excludes, *checksumType});

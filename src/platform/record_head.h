@@ -13,6 +13,8 @@ inline constexpr std::uint32_t kAttributeSystem = 0x4;
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;
 inline constexpr std::uint32_t kAttributeArchive = 0x20;
 inline constexpr std::uint32_t kAttributeNormal = 0x80;
+// A symbolic link or junction: the entry's other attributes are those of its target.
+inline constexpr std::uint32_t kAttributeReparsePoint = 0x400;
 
 // 100-nanosecond ticks since 1601-01-01 UTC, low half first.
 struct FileTime {

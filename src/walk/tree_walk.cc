@@ -53,6 +53,13 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
       // would walk the same folders again and again under ever longer paths.
       return true;
     }
+    const std::uint64_t topVolume =
+        context.folderChain.empty() ? identity.volume : context.folderChain.front().volume;
+    if ((context.enumFlags & kEnumOneFileSystem) && identity.volume != topVolume &&
+        identity.volume != platform::kUnknownVolume && topVolume != platform::kUnknownVolume) {
+      // On another file system: visited, not entered.
+      return true;
+    }
     context.folderChain.push_back(identity);
   }
   action.enterFolder(folderPath);
@@ -100,6 +107,13 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
     const ElementRecord& record = *entry.record;
     if (record.isDirectory()) {
       action.visitFolder(root, record, pathIndexOf(context));
+      if (isUnfollowedLink(record.dwFileAttributes, context.enumFlags)) {
+        if (action.runMustStop()) {
+          completed = false;
+          break;
+        }
+        continue;
+      }
       if (action.runMustStop() || !walkFolder(context, root, record.pathView(), *entry.children)) {
         completed = false;
         break;

@@ -21,7 +21,8 @@ TEST(OptionsOwnRows, EveryNewSwitchIsFoundInBothSyntaxes) {
       {u"status", kOptionStatus},           {u"QUIET", kOptionQuiet},
       {u"Summary", kOptionSummary},         {u"exclude", kOptionExclude},
       {u"excludefrom", kOptionExcludeFrom}, {u"version", kOptionVersion},
-      {u"help", kOptionLongHelp},
+      {u"help", kOptionLongHelp},           {u"OneFileSystem", kOptionOneFileSystem},
+      {u"nofollow", kOptionNoFollow},
   };
   for (const RowCase& c : cases) {
     for (const auto& [syntax, prefix] :
@@ -73,6 +74,8 @@ TEST(OptionsOwnRows, WordsNoSwitchTakesAreFoundInCommandLineOrder) {
       {{u"a", u"-quiet", u"x"}, 2},
       {{u"a", u"-summary", u"x"}, 2},
       {{u"a", u"-version", u"x"}, 2},
+      {{u"a", u"-onefilesystem", u"x"}, 2},
+      {{u"a", u"-nofollow", u"x"}, 2},
       // The groups are not in command-line order; the first word typed is reported.
       {{u"a", u"-store", u"x", u"late", u"-hidden", u"-store", u"y", u"-hidden", u"early"}, 3},
       {{u"a", u"-hidden", u"-store", u"x", u"y", u"-hidden", u"z"}, 4},

@@ -83,6 +83,16 @@ ErrorCode DirectorySearch::next(FoundEntry& entry) {
         continue;  // removed since the listing read it
       }
       fillHeadFromStatx(info, name, entry.head);
+      // A link is marked as a reparse point, as Windows marks it, so that the walk can leave
+      // links to folders unentered when asked to (-nofollow).
+      bool isLink = found->d_type == DT_LNK;
+      if (found->d_type == DT_UNKNOWN) {
+        struct statx own;
+        isLink = ::statx(state.fd, found->d_name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW,
+                         STATX_TYPE, &own) == 0 &&
+                 S_ISLNK(own.stx_mode);
+      }
+      if (isLink) entry.head.dwFileAttributes |= kAttributeReparsePoint;
     }
     state.decoded.clear();
     appendDecodedPath(state.decoded, name);
