@@ -89,7 +89,8 @@ TEST_F(OwnOptionsTest, SummaryIsOneLineOnStandardError) {
   const std::regex expected(
       "folders: 2, files: 4, bytes read: 18, new: 1, missing: 0, modified: 1, unreadable: 0, "
       "time: [0-9]+\\.[0-9]{3} s" +
-      nl());
+      // Standard error is not normalised: the Windows program writes it in text mode.
+      std::string(targetIsWindows() ? "\r\n" : "\n"));
   EXPECT_TRUE(std::regex_match(summary, expected)) << summary;
   // Without the option nothing reaches standard error.
   run({"t", sw("compare"), "base.lst"}, options);
