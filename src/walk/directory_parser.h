@@ -26,9 +26,8 @@ inline constexpr std::uint32_t kEnumOneFileSystem = 0x20000;
 
 // True when the walk must not enter this folder entry because it is a link and links are
 // not followed.
-inline bool isUnfollowedLink(std::uint32_t attributes, std::uint32_t flags) {
-  return (flags & kEnumNoFollow) && (attributes & platform::kAttributeDirectory) &&
-         (attributes & platform::kAttributeReparsePoint);
+inline bool isUnfollowedLink(const platform::RecordHead& head, std::uint32_t flags) {
+  return (flags & kEnumNoFollow) && head.isDirectory() && head.isLink();
 }
 
 class ODirectoryParserW {

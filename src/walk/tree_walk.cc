@@ -107,7 +107,7 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
     const ElementRecord& record = *entry.record;
     if (record.isDirectory()) {
       action.visitFolder(root, record, pathIndexOf(context));
-      if (isUnfollowedLink(record.dwFileAttributes, context.enumFlags)) {
+      if (isUnfollowedLink(record, context.enumFlags)) {
         if (action.runMustStop()) {
           completed = false;
           break;

@@ -92,6 +92,7 @@ ErrorCode DirectorySearch::next(FoundEntry& entry) {
                          STATX_TYPE, &own) == 0 &&
                  S_ISLNK(own.stx_mode);
       }
+      entry.head.dwReserved0 = isLink ? kReparseTagSymlink : 0;
       if (isLink) entry.head.dwFileAttributes |= kAttributeReparsePoint;
     }
     state.decoded.clear();
