@@ -1,4 +1,4 @@
-# The message catalogue: resources/catalogue/<language>.txt is the only copy of the 25 messages
+# The message catalogue: resources/catalogue/<language>.txt is the only copy of the messages
 # in four languages. At build time cmake/GenerateCatalogue.cmake (run with `cmake -P`, so no
 # interpreter or host compiler is needed, also when cross-compiling) writes into
 # ${CMAKE_CURRENT_BINARY_DIR}/generated/:

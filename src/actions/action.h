@@ -11,7 +11,14 @@
 
 namespace Tallyroot {
 
+class ExcludeSet;
 class FileDigestContext;
+
+// What a run tells its action besides the constructor's arguments.
+struct ActionSettings {
+  const ExcludeSet* excludes = nullptr;  // patterns that left elements out of the walk
+  char16_t checksumType = u'm';          // the run's checksum type
+};
 
 class Action {
  public:
@@ -43,6 +50,9 @@ class Action {
   // Called once after every path was walked; reports what only the whole run can tell.
   // False when the run must end as failed.
   virtual bool endRun() { return !runMustStop(); }
+  // Called once before the walk. A comparing action passes over the stored lines that the
+  // excludes match and refuses a list stored with another checksum type.
+  virtual void configure(const ActionSettings&) {}
 
   // True once the action met a failure that no option may ignore (a list that cannot be
   // written or read): the walk then stops at once.

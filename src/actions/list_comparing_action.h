@@ -22,6 +22,10 @@ class ListComparingAction : public Action {
   void listingDone() override;
   void endPath(std::u16string_view root, std::uint32_t pathIndex) override;
   bool endRun() override;
+  void configure(const ActionSettings& settings) override {
+    merge_.setExcludes(settings.excludes);
+    merge_.expectChecksumType(settings.checksumType);
+  }
 
  protected:
   // `storeHandle` is null when no new list is written.

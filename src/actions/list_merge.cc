@@ -1,10 +1,12 @@
 #include "actions/list_merge.h"
 
+#include "actions/checksum_field.h"
 #include "actions/element_paths.h"
 #include "actions/format.h"
 #include "actions/list_line.h"
 #include "actions/storer.h"
 #include "driver/messages.h"
+#include "walk/glob_pattern.h"
 
 namespace Tallyroot {
 
@@ -12,7 +14,23 @@ StoredListMerge::StoredListMerge(OutputWriter& writer, platform::File* compareHa
     : writer_(writer), reader_(compareHandle) {}
 
 ListReader::Status StoredListMerge::look() {
+  if (typeMismatch_) return ListReader::Status::kInvalid;
   const ListReader::Status status = reader_.look();
+  if (status == ListReader::Status::kLine && !typeChecked_ && runType_ != 0 &&
+      !isFolderLine(reader_.line())) {
+    // The first stored file line tells the type the list was stored with.
+    typeChecked_ = true;
+    if (const ChecksumFieldForm* stored = otherStoredType(reader_.line(), runType_)) {
+      typeMismatch_ = true;
+      failed_ = true;
+      writer_.clearProgress();
+      writer_.print(u"%s\n   %s: '%s'\n   %s: '%s'\n",
+                    {message(kMsgOtherChecksumType), message(kMsgTypeInList), stored->name,
+                     message(kMsgTypeInRun), checksumFieldForm(runType_)->name});
+      writer_.markProgressStart();
+      return ListReader::Status::kInvalid;
+    }
+  }
   if (status == ListReader::Status::kInvalid && !failed_) {
     // Not a list of ours, or unreadable: a comparison against it would be a guess.
     failed_ = true;
@@ -29,6 +47,7 @@ void StoredListMerge::rememberRoot(std::u16string_view root, std::uint32_t pathI
 }
 
 void StoredListMerge::reportNew(std::u16string_view fullPath) {
+  ++writer_.tally().newElements;
   writer_.clearProgress();
   if (writer_.redirected()) {
     writer_.print(u"[+] %s\n", {ShownName{fullPath}});
@@ -38,6 +57,13 @@ void StoredListMerge::reportNew(std::u16string_view fullPath) {
 }
 
 void StoredListMerge::reportMissing() {
+  if (excludes_ != nullptr &&
+      excludes_->excludesWithAncestors(reader_.relativePath(), isFolderLine(reader_.line()))) {
+    // Left out of the walk on purpose. The progress text goes as for a report, since the
+    // caller takes the cursor as the new progress start.
+    writer_.clearProgress();
+    return;
+  }
   // The stored element's path under the root of its own path argument. A line of an argument
   // this run never walked has no root: its path is shown below "<index>", the stored path
   // index in angle brackets, which no path of this run can begin with (they are absolute, and
@@ -50,6 +76,7 @@ void StoredListMerge::reportMissing() {
   }
   scratch_.push_back(nativeSeparator());
   appendNativePath(scratch_, reader_.relativePath());
+  ++writer_.tally().missingElements;
   writer_.clearProgress();
   if (writer_.redirected()) {
     writer_.print(u"[-] %s\n", {ShownName{scratch_}});
@@ -160,6 +187,7 @@ void StoredListMerge::compareLines(std::u16string_view root, std::uint32_t,
   const bool currentIsFolder = isFolderLine(currentLine);
   const bool storedIsFolder = isFolderLine(found_);
   if (currentIsFolder == storedIsFolder) {
+    ++writer_.tally().modifiedElements;
     if (writer_.redirected()) {
       writer_.print(u"[*] %s\n", {ShownName{fullPath}});
     } else {
@@ -174,6 +202,7 @@ void StoredListMerge::compareLines(std::u16string_view root, std::uint32_t,
     scratch_.push_back(nativeSeparator());
     appendNativePath(scratch_, found_.substr(star + 1, bar - star - 1));
     const auto missing = [&] {
+      ++writer_.tally().missingElements;
       if (writer_.redirected()) {
         writer_.print(u"[-] %s\n", {ShownName{scratch_}});
       } else {

@@ -18,6 +18,8 @@
 
 namespace Tallyroot {
 
+class ExcludeSet;
+
 class StoredListMerge {
  public:
   enum class Seek { kFound, kNew, kStop };
@@ -41,6 +43,12 @@ class StoredListMerge {
   // Reports every stored line that nothing reached. False when the list was unreadable.
   bool endRun();
   bool failed() const { return failed_; }
+  // Stored lines that these patterns match (or lie in a folder they match) are passed over
+  // silently: the walk left their elements out, so they are not missing.
+  void setExcludes(const ExcludeSet* excludes) { excludes_ = excludes; }
+  // The run's checksum type: a list whose file lines carry another type's field is refused
+  // once, naming both types, instead of every file being reported as modified.
+  void expectChecksumType(char16_t type) { runType_ = type; }
 
  private:
   ListReader::Status look();
@@ -66,6 +74,10 @@ class StoredListMerge {
   std::u16string aheadKey_;
   std::u16string siblingKey_;
   bool failed_ = false;
+  const ExcludeSet* excludes_ = nullptr;
+  char16_t runType_ = 0;  // 0: not checked
+  bool typeChecked_ = false;
+  bool typeMismatch_ = false;
 };
 
 }  // namespace Tallyroot

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "actions/format.h"
+#include "actions/result_tally.h"
 #include "platform/console.h"
 #include "platform/standard_output.h"
 
@@ -38,6 +39,9 @@ class OutputWriter {
 
   std::uint32_t writtenSinceMark() const { return writtenSinceMark_; }
 
+  // The results reported through this writer, counted by kind.
+  ResultTally& tally() { return tally_; }
+
  private:
   bool formatText(std::u16string_view format, FormatArgs args);
 
@@ -47,6 +51,7 @@ class OutputWriter {
   std::u16string text_;
   std::uint32_t writtenSinceMark_ = 0;
   bool lineOpen_ = false;  // the last result did not end with a line end
+  ResultTally tally_;
 };
 
 // Formats and writes straight to standard output; used before a writer exists.

@@ -35,6 +35,7 @@ bool Outputter::visitFile(std::u16string_view root, FileDigestContext& digest,
     case u'm':
     case u's':
       if (!digestFile(digest, pathBuffer, record, checksum)) {
+        ++writer->tally().unreadableElements;
         if (writer->redirected()) {
           // The path above has no line end yet; the tagged line must start a line of its own.
           writer->clearProgress();

@@ -14,6 +14,7 @@ void showProcessing(OutputWriter& writer, std::u16string_view fullPath) {
 }
 
 void reportFileError(OutputWriter& writer, std::u16string_view fullPath) {
+  ++writer.tally().unreadableElements;
   writer.clearProgress();
   if (writer.redirected()) {
     writer.print(u"[e] %s\n", {ShownName{fullPath}});

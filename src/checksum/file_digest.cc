@@ -95,16 +95,27 @@ bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer
   return true;
 }
 
+namespace {
+
+// Every file digested completely adds its length to the bytes read of the run.
+bool countBytes(FileDigestContext& context, const ElementRecord& record, bool digested) {
+  if (digested) context.bytesRead += record.size();
+  return digested;
+}
+
+}  // namespace
+
 bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
                 const ElementRecord& record, std::uint32_t* checksum) {
   if (!readsContents(context.type)) return true;
   if (context.ahead) {
     const DigestAhead::Outcome outcome = context.ahead->take(record, checksum, context);
     if (outcome != DigestAhead::Outcome::kNotAnnounced)
-      return outcome == DigestAhead::Outcome::kDigested;
+      return countBytes(context, record, outcome == DigestAhead::Outcome::kDigested);
   }
-  return computeDigest(context.type, context.crc.get(), context.buffer.get(), context.bufferSize,
-                       fullPath, record.size(), checksum);
+  return countBytes(context, record,
+                    computeDigest(context.type, context.crc.get(), context.buffer.get(),
+                                  context.bufferSize, fullPath, record.size(), checksum));
 }
 
 }  // namespace Tallyroot

@@ -25,6 +25,8 @@ class FileDigestContext {
   std::unique_ptr<unsigned char[]> buffer;
   // Workers that digest the files of listed folders ahead of the walk; none with one core.
   std::unique_ptr<DigestAhead> ahead;
+  // Bytes of the files digested so far in this run (for the summary line).
+  std::uint64_t bytesRead = 0;
 };
 
 inline constexpr std::uint32_t kDigestBufferSize = 0x400000;

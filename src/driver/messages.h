@@ -1,4 +1,5 @@
-// The 25 messages of the program, loaded once at start in the user's language.
+// The messages of the program (the 25 of IDs 104 to 128, then those of the options of our
+// own), loaded once at start in the user's language.
 #pragma once
 
 #include <string_view>
@@ -31,10 +32,24 @@ enum MessageId : int {
   kMsgFinished = 126,
   kMsgNotFound = 127,
   kMsgFailed = 128,
+  // Messages of the options of our own.
+  kMsgMoreUsage = 129,
+  kMsgSummaryFolders = 130,
+  kMsgSummaryFiles = 131,
+  kMsgSummaryBytesRead = 132,
+  kMsgSummaryNew = 133,
+  kMsgSummaryMissing = 134,
+  kMsgSummaryModified = 135,
+  kMsgSummaryUnreadable = 136,
+  kMsgSummaryTime = 137,
+  kMsgOtherChecksumType = 138,
+  kMsgTypeInList = 139,
+  kMsgTypeInRun = 140,
+  kMsgCannotReadExcludes = 141,
 };
 
 inline constexpr int kFirstMessageId = 104;
-inline constexpr int kLastMessageId = 128;
+inline constexpr int kLastMessageId = 141;
 
 void loadMessages();
 // The text of a loaded message; empty when it could not be loaded, never invalid.

@@ -17,6 +17,17 @@ constexpr OptionRow kOptionTable[kOptionCount] = {
     {u"checksum", kOptionChecksum, 0, 0, 1, 1, 1},
     {u"ignoreerror", kOptionIgnoreError, 0, 0, 1, 0, 0},
     {u"i", kOptionIgnoreErrorShort, 0, 0, 1, 0, 0},
+    {u"status", kOptionStatus, 0, 0, kNoLimit, 0, 0},
+    {u"quiet", kOptionQuiet, 0, 0, kNoLimit, 0, 0},
+    {u"summary", kOptionSummary, 0, 0, kNoLimit, 0, 0},
+    {u"exclude", kOptionExclude, 0, 0, kNoLimit, 1, 1},
+    {u"excludefrom", kOptionExcludeFrom, 0, 0, kNoLimit, 1, 1},
+    {u"version", kOptionVersion, 0, 0, kNoLimit, 0, 0},
+    // The usage text followed by one line for each option of our own; "?" keeps the usage
+    // text alone. Words after it are ignored, as after "?".
+    {u"help", kOptionLongHelp, 0, 0, kNoLimit, 0, kNoLimit},
+    {u"onefilesystem", kOptionOneFileSystem, 0, 0, kNoLimit, 0, 0},
+    {u"nofollow", kOptionNoFollow, 0, 0, kNoLimit, 0, 0},
 };
 
 }  // namespace
@@ -37,7 +48,7 @@ int CommandLine::findOption(std::u16string_view argument, const SwitchSyntax& sy
       argument[1] == u'-') {
     name = argument.substr(2);
   }
-  if (syntax.helpAliases && (compareFolded(name, u"h") == 0 || compareFolded(name, u"help") == 0)) {
+  if (syntax.helpAliases && compareFolded(name, u"h") == 0) {
     // "--h" is as good as "-h"; both ask for the usage text.
     return kOptionHelp;
   }
@@ -50,10 +61,10 @@ int CommandLine::findOption(std::u16string_view argument, const SwitchSyntax& sy
 void CommandLine::addRecord(std::uint16_t row, ParsedArg record) {
   OptionRow& option = rows_[row];
   if (option.occurrences == 0) {
-    option.firstRecord = static_cast<std::uint16_t>(records_.size());
+    option.firstRecord = static_cast<std::uint32_t>(records_.size());
   } else {
     // The group lies inside the list: every group at or behind the insertion point moves up.
-    const std::uint16_t at = option.firstRecord + option.occurrences;
+    const std::uint32_t at = option.firstRecord + option.occurrences;
     for (OptionRow& other : rows_) {
       if (&other != &option && other.occurrences != 0 && other.firstRecord >= at)
         ++other.firstRecord;
@@ -85,6 +96,18 @@ ParseResult CommandLine::parse(const std::vector<std::u16string>& arguments,
     addRecord(static_cast<std::uint16_t>(row), record);
   }
   return ParseResult::kOk;
+}
+
+std::optional<std::size_t> CommandLine::firstSurplusWord() const {
+  std::optional<std::size_t> first;
+  for (const ParsedArg& record : records_) {
+    if (record.option == kOptionPaths || record.option == kUnknownOption) continue;
+    const std::uint32_t taken = rows_[record.option].maxParams;
+    if (taken == kNoLimit || record.paramCount <= taken) continue;
+    const std::size_t word = record.params + taken;
+    if (!first || word < *first) first = word;
+  }
+  return first;
 }
 
 }  // namespace Tallyroot

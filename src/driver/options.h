@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,17 @@ enum OptionId : std::uint16_t {
   kOptionChecksum = 8,
   kOptionIgnoreError = 9,
   kOptionIgnoreErrorShort = 10,
-  kOptionCount = 11,
+  // Options of our own, after the eleven above.
+  kOptionStatus = 11,
+  kOptionQuiet = 12,
+  kOptionSummary = 13,
+  kOptionExclude = 14,
+  kOptionExcludeFrom = 15,
+  kOptionVersion = 16,
+  kOptionLongHelp = 17,
+  kOptionOneFileSystem = 18,
+  kOptionNoFollow = 19,
+  kOptionCount = 20,
 };
 
 inline constexpr std::uint16_t kUnknownOption = 0xFFFF;
@@ -31,8 +42,9 @@ inline constexpr std::uint16_t kNoLimit = 65535;
 struct OptionRow {
   std::u16string_view name;  // empty for the positional row
   std::uint16_t id;
-  std::uint16_t firstRecord;
-  std::uint16_t occurrences;
+  // Wide enough for any argument count, so that no group can wrap onto another.
+  std::uint32_t firstRecord;
+  std::uint32_t occurrences;
   // Declared limits, kept as data; the run driver applies the checks that matter.
   std::uint16_t maxOccurrences;
   std::uint16_t minParams;
@@ -67,6 +79,9 @@ class CommandLine {
 
   const OptionRow& row(OptionId id) const { return rows_[id]; }
   const std::vector<ParsedArg>& records() const { return records_; }
+  // The argument index of the first word, in command-line order, that stands after a switch
+  // beyond the parameters the switch's row declares (maxParams); none when every word is taken.
+  std::optional<std::size_t> firstSurplusWord() const;
   // The records of one option, in command-line order.
   const ParsedArg* group(OptionId id) const { return records_.data() + rows_[id].firstRecord; }
 

@@ -1,5 +1,6 @@
 #include "driver/run_driver.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -12,15 +13,18 @@
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "driver/path_resolution.h"
+#include "driver/run_report.h"
 #include "platform/console.h"
 #include "platform/current_directory.h"
 #include "platform/file.h"
 #include "platform/file_info.h"
 #include "platform/locale.h"
 #include "platform/path_style.h"
+#include "platform/standard_error.h"
 #include "platform/standard_output.h"
 #include "platform/virtual_memory.h"
 #include "walk/directory_parser.h"
+#include "walk/glob_pattern.h"
 #include "walk/tree_walk.h"
 
 namespace Tallyroot {
@@ -47,10 +51,10 @@ const std::u16string* firstParameter(const CommandLine& commandLine,
 
 // Options that take a parameter must have one; the parser does not check it.
 bool parametersPresent(const CommandLine& commandLine) {
-  for (OptionId id :
-       {kOptionCompare, kOptionCompareShort, kOptionStore, kOptionStoreShort, kOptionChecksum}) {
+  for (OptionId id : {kOptionCompare, kOptionCompareShort, kOptionStore, kOptionStoreShort,
+                      kOptionChecksum, kOptionExclude, kOptionExcludeFrom}) {
     const OptionRow& row = commandLine.row(id);
-    for (std::uint16_t k = 0; k < row.occurrences; ++k) {
+    for (std::uint32_t k = 0; k < row.occurrences; ++k) {
       if (commandLine.group(id)[k].paramCount == 0) return false;
     }
   }
@@ -76,7 +80,7 @@ ResolvedPaths resolvePaths(const CommandLine& commandLine,
   const std::optional<std::u16string> currentDirectory = platform::currentDirectory();
   const std::u16string_view base = currentDirectory ? *currentDirectory : std::u16string_view();
   const OptionRow& row = commandLine.row(kOptionPaths);
-  for (std::uint16_t k = 0; k < row.occurrences; ++k) {
+  for (std::uint32_t k = 0; k < row.occurrences; ++k) {
     const std::u16string& argument = arguments[commandLine.group(kOptionPaths)[k].params];
     if (!currentDirectory && !isAbsolutePath(argument, platform::kNativePathStyle)) {
       // Without a current directory a relative path names nothing; resolving it against any
@@ -99,6 +103,34 @@ ResolvedPaths resolvePaths(const CommandLine& commandLine,
     }
   }
   return paths;
+}
+
+// The patterns of -exclude and of the files -excludefrom names. False when such a file cannot
+// be read (already reported).
+bool collectExcludes(const CommandLine& commandLine, const std::vector<std::u16string>& arguments,
+                     ExcludeSet& excludes) {
+  const OptionRow& direct = commandLine.row(kOptionExclude);
+  for (std::uint32_t k = 0; k < direct.occurrences; ++k)
+    excludes.add(arguments[commandLine.group(kOptionExclude)[k].params]);
+  const OptionRow& files = commandLine.row(kOptionExcludeFrom);
+  for (std::uint32_t k = 0; k < files.occurrences; ++k) {
+    const std::u16string& path = arguments[commandLine.group(kOptionExcludeFrom)[k].params];
+    platform::ErrorCode error = platform::kErrorSuccess;
+    platform::File file =
+        platform::File::openForReading(path, platform::Sharing::kReadShared, error);
+    std::string text;
+    if (file.isOpen()) {
+      char buffer[65536];
+      std::uint32_t got = 0;
+      while (file.read(buffer, sizeof buffer, got, error) && got != 0) text.append(buffer, got);
+    }
+    if (error != platform::kErrorSuccess) {
+      printStdout(u"%s '%s' (0x%x)\n", {message(kMsgCannotReadExcludes), path, error});
+      return false;
+    }
+    for (const std::u16string& pattern : excludePatternsFromText(text)) excludes.add(pattern);
+  }
+  return true;
 }
 
 struct ListFiles {
@@ -130,6 +162,7 @@ void reportLostResults() {
 }  // namespace
 
 int runDriver(const std::vector<std::u16string>& arguments) {
+  const auto started = std::chrono::steady_clock::now();
   platform::selectUserLocale();
   loadMessages();
 
@@ -146,6 +179,18 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   }
   if (commandLine.row(kOptionHelp).occurrences != 0) {
     printStdout(u"%s", {message(kMsgUsage)});
+    return kExitSuccess;
+  }
+  if (commandLine.row(kOptionLongHelp).occurrences != 0) {
+    printStdout(u"%s%s", {message(kMsgUsage), message(kMsgMoreUsage)});
+    return kExitSuccess;
+  }
+  if (commandLine.row(kOptionVersion).occurrences != 0) {
+    if (const std::optional<std::size_t> surplus = commandLine.firstSurplusWord()) {
+      printStdout(u"%s '%s'\n", {message(kMsgUnknownParameter), arguments[*surplus]});
+      return kExitFailure;
+    }
+    printStdout(u"%s", {versionLine()});
     return kExitSuccess;
   }
   if (commandLine.row(kOptionPaths).occurrences == 0) {
@@ -174,6 +219,16 @@ int runDriver(const std::vector<std::u16string>& arguments) {
     printStdout(u"%s\n", {message(kMsgUnknownChecksum)});
     return kExitFailure;
   }
+  // A word that its switch does not take would otherwise be dropped without a word (a path
+  // typed after a switch). Checked after the checks above, so that each keeps its message,
+  // and before any list file is opened or created.
+  if (const std::optional<std::size_t> surplus = commandLine.firstSurplusWord()) {
+    printStdout(u"%s '%s'\n", {message(kMsgUnknownParameter), arguments[*surplus]});
+    return kExitFailure;
+  }
+
+  ExcludeSet excludes;
+  if (!collectExcludes(commandLine, arguments, excludes)) return kExitFailure;
 
   ListFiles lists;
   if (const std::u16string* comparePath =
@@ -201,7 +256,9 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   const ResolvedPaths paths = resolvePaths(commandLine, arguments);
   if (paths.anyMissing) return kExitFailure;
 
-  std::unique_ptr<platform::Console> console = platform::openConsole();
+  const bool quiet = commandLine.row(kOptionQuiet).occurrences != 0;
+  std::unique_ptr<platform::Console> console =
+      quiet ? std::make_unique<platform::SilentConsole>() : platform::openConsole();
   OutputWriter writer(*console, platform::standardOutput());
 
   WalkContext context;
@@ -215,7 +272,12 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath;
   if (commandLine.row(kOptionHidden).occurrences != 0) context.enumFlags |= kEnumHidden;
   if (commandLine.row(kOptionSystem).occurrences != 0) context.enumFlags |= kEnumSystem;
+  if (commandLine.row(kOptionNoFollow).occurrences != 0) context.enumFlags |= kEnumNoFollow;
+  if (commandLine.row(kOptionOneFileSystem).occurrences != 0)
+    context.enumFlags |= kEnumOneFileSystem;
   context.action = action.get();
+  if (!excludes.empty()) context.excludes = &excludes;
+  action->configure({context.excludes, *checksumType});
   context.digest = digest.get();
   context.ignoreErrors = occurrences(commandLine, kOptionIgnoreError, kOptionIgnoreErrorShort) != 0;
   // With more than one core, subfolders are listed ahead of the walk.
@@ -232,12 +294,22 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   }
   // What only the end of a complete walk can tell (stored lines no element reached).
   if (completed) completed = action->endRun();
+  // The summary comes after the results and the progress text are gone, on standard error.
+  const auto writeSummary = [&] {
+    if (commandLine.row(kOptionSummary).occurrences == 0) return;
+    const RunCounts counts{context.foldersListed, context.filesVisited, digest->bytesRead,
+                           writer.tally(),
+                           std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - started)};
+    platform::writeStandardError(summaryLine(counts));
+  };
 
   if (!completed) {
     // The results stand; the progress text must not be left for the shell prompt to follow.
     writer.clearProgress();
     writer.endOpenLine();
     if (!writer.flush()) reportLostResults();
+    writeSummary();
     return kExitFailure;
   }
 
@@ -249,6 +321,7 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   // Results that could not be written (a full disk behind a redirection) make the run a
   // failure: a batch job must not take a truncated report for a complete one.
   const bool resultsWritten = writer.flush();
+  writeSummary();
   action.reset();
   digest.reset();
   if (!resultsWritten) {
@@ -256,6 +329,7 @@ int runDriver(const std::vector<std::u16string>& arguments) {
     return kExitFailure;
   }
   writer.printConsole(u"%s\n", {message(kMsgFinished)});
+  if (commandLine.row(kOptionStatus).occurrences != 0) return findingsStatus(writer.tally());
   return kExitSuccess;
 }
 

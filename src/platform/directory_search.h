@@ -19,6 +19,9 @@ struct FolderIdentity {
   bool operator==(const FolderIdentity&) const = default;
 };
 
+// The volume of a folder whose identity could not be asked.
+inline constexpr std::uint64_t kUnknownVolume = ~std::uint64_t{0};
+
 inline constexpr std::size_t kMaxNameUnits = 512;
 
 struct FoundEntry {

@@ -13,6 +13,12 @@ inline constexpr std::uint32_t kAttributeSystem = 0x4;
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;
 inline constexpr std::uint32_t kAttributeArchive = 0x20;
 inline constexpr std::uint32_t kAttributeNormal = 0x80;
+// A reparse point; its kind (the reparse tag) is in dwReserved0.
+inline constexpr std::uint32_t kAttributeReparsePoint = 0x400;
+// The reparse tags of a symbolic link and of a junction (mount point). Other tags (cloud
+// placeholders, deduplicated files) are no links.
+inline constexpr std::uint32_t kReparseTagSymlink = 0xA000000C;
+inline constexpr std::uint32_t kReparseTagMountPoint = 0xA0000003;
 
 // 100-nanosecond ticks since 1601-01-01 UTC, low half first.
 struct FileTime {
@@ -41,6 +47,13 @@ struct RecordHead {
     nFileSizeLow = static_cast<std::uint32_t>(size);
   }
   bool isDirectory() const { return (dwFileAttributes & kAttributeDirectory) != 0; }
+  // A symbolic link or a junction (the entry as found in a listing). A reparse point without
+  // a tag counts as a link: Wine marks its links without telling their tag.
+  bool isLink() const {
+    return (dwFileAttributes & kAttributeReparsePoint) != 0 &&
+           (dwReserved0 == 0 || dwReserved0 == kReparseTagSymlink ||
+            dwReserved0 == kReparseTagMountPoint);
+  }
 };
 static_assert(sizeof(RecordHead) == 44, "the record head must keep the find-record layout");
 

@@ -25,8 +25,4 @@ class StandardOutput {
 // the process writes there.
 StandardOutput& standardOutput();
 
-// Writes a line to standard error, where a run reports what it cannot report on standard
-// output itself: that its results could not all be written there.
-void writeStandardError(std::u16string_view text);
-
 }  // namespace Tallyroot::platform

@@ -44,6 +44,7 @@ bool ODirectoryParserW::passes() const {
   const std::uint32_t attributes = findData_.head.dwFileAttributes;
   if ((attributes & platform::kAttributeHidden) && !(flags_ & kEnumHidden)) return false;
   if ((attributes & platform::kAttributeSystem) && !(flags_ & kEnumSystem)) return false;
+  if (isUnfollowedLink(findData_.head, flags_) && !(flags_ & kEnumSystem)) return false;
   if ((attributes & platform::kAttributeDirectory) && !(flags_ & kEnumFolders)) return false;
   if (!(attributes & platform::kAttributeDirectory) && !(flags_ & kEnumFiles)) return false;
   return true;

@@ -19,6 +19,16 @@ inline constexpr std::uint32_t kEnumFolders = 0x2;
 inline constexpr std::uint32_t kEnumFullPath = 0x4;
 inline constexpr std::uint32_t kEnumHidden = 0x100;
 inline constexpr std::uint32_t kEnumSystem = 0x200;
+// Our own: a link to a folder (a reparse point) counts as a system entry and is not entered.
+inline constexpr std::uint32_t kEnumNoFollow = 0x10000;
+// Our own: a folder on another file system is visited but not entered.
+inline constexpr std::uint32_t kEnumOneFileSystem = 0x20000;
+
+// True when the walk must not enter this folder entry because it is a link and links are
+// not followed.
+inline bool isUnfollowedLink(const platform::RecordHead& head, std::uint32_t flags) {
+  return (flags & kEnumNoFollow) && head.isDirectory() && head.isLink();
+}
 
 class ODirectoryParserW {
  public:

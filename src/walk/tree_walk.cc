@@ -10,6 +10,7 @@
 #include "platform/file_info.h"
 #include "platform/interruption.h"
 #include "walk/directory_parser.h"
+#include "walk/glob_pattern.h"
 #include "walk/sort_elements.h"
 
 namespace Tallyroot {
@@ -72,6 +73,13 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
       // would walk the same folders again and again under ever longer paths.
       return true;
     }
+    const std::uint64_t topVolume =
+        context.folderChain.empty() ? identity.volume : context.folderChain.front().volume;
+    if ((context.enumFlags & kEnumOneFileSystem) && identity.volume != topVolume &&
+        identity.volume != platform::kUnknownVolume && topVolume != platform::kUnknownVolume) {
+      // On another file system: visited, not entered.
+      return true;
+    }
     context.folderChain.push_back(identity);
   }
   action.enterFolder(folderPath);
@@ -95,6 +103,10 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
     char16_t* path = slot->path();
     const std::size_t length = std::char_traits<char16_t>::length(path);
     std::char_traits<char16_t>::move(path, path + rootPrefix, length - rootPrefix + 1);
+    if (context.excludes != nullptr &&
+        context.excludes->excludes({path, length - rootPrefix}, slot->isDirectory())) {
+      continue;  // not listed, not entered; the slot takes the next entry
+    }
     appendElement(list, slot);
     if (context.arena.advanceArena() == nullptr) {
       action.folderError(folderPath, kOutOfMemory);
@@ -103,6 +115,7 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
     }
   }
 
+  ++context.foldersListed;
   sortElements(list.entries.data(), list.entries.size());
   DigestAhead* ahead = context.digest->ahead.get();
   if (ahead != nullptr) ahead->beginFolder(root, list.entries.data(), list.entries.size());
@@ -121,11 +134,19 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
     const ElementRecord& record = *entry.record;
     if (record.isDirectory()) {
       action.visitFolder(root, record, pathIndexOf(context));
+      if (isUnfollowedLink(record, context.enumFlags)) {
+        if (action.runMustStop()) {
+          completed = false;
+          break;
+        }
+        continue;
+      }
       if (action.runMustStop() || !walkFolder(context, root, record.pathView(), *entry.children)) {
         completed = false;
         break;
       }
     } else {
+      ++context.filesVisited;
       const bool visited =
           action.visitFile(root, *context.digest, entry.checksum, record, pathIndexOf(context));
       if (mustStopAfterFile(context, visited)) {
@@ -161,6 +182,7 @@ bool walkFilePath(WalkContext& context, std::u16string_view path) {
   appendElement(list, slot);
 
   ElementEntry& entry = list.entries.back();
+  ++context.filesVisited;
   const bool visited =
       context.action->visitFile(root, *context.digest, entry.checksum, *slot, pathIndexOf(context));
   if (mustStopAfterFile(context, visited)) return false;

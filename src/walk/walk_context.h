@@ -12,6 +12,7 @@
 namespace Tallyroot {
 
 class Action;
+class ExcludeSet;
 class FileDigestContext;
 
 struct WalkContext {
@@ -23,11 +24,16 @@ struct WalkContext {
   Action* action = nullptr;
   FileDigestContext* digest = nullptr;
   bool ignoreErrors = false;
+  // Elements of listings that these patterns match are left out of the walk; may be null.
+  const ExcludeSet* excludes = nullptr;
   // Lists subfolders ahead of the walk when more than one core can work; may be null.
   std::unique_ptr<ListingAhead> listingAhead;
   // The folders from the top folder of the current argument down to the one being walked,
   // so that a link back to one of them is not followed round and round.
   std::vector<platform::FolderIdentity> folderChain;
+  // What the walk met, for the summary line: folders listed and files handed to the action.
+  std::uint64_t foldersListed = 0;
+  std::uint64_t filesVisited = 0;
 };
 
 }  // namespace Tallyroot

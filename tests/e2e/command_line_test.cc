@@ -19,7 +19,8 @@ TEST_F(CommandLineTest, UsageWithoutArgumentsOrWithHelp) {
     EXPECT_TRUE(result.out.ends_with("differences.txt\"\n\n")) << result.out;
   }
   if (!targetIsWindows()) {
-    EXPECT_EQ(run({"--help"}).out, run({"-?"}).out);
+    // --help adds the lines of the options of our own after the same usage text.
+    EXPECT_EQ(run({"--help"}).out.rfind(run({"-?"}).out, 0), 0u);
     EXPECT_EQ(run({"-h"}).out, run({"-?"}).out);
     EXPECT_NE(run({"-?"}).out.find("  tallyroot <'path'> [-store 'path']"), std::string::npos);
   }
@@ -129,9 +130,10 @@ TEST_F(CommandLineTest, PathsMustStandBeforeTheFirstSwitch) {
   makeFolder("d2");
   writeFile("d1/a", "1");
   writeFile("d2/b", "2");
+  // A path after a switch is not walked, and is not dropped silently either.
   const RunResult result = run({"d1", sw("hidden"), "d2", sw("checksum"), "none"});
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, shown("d1/a") + "\n   -> length: 1\n");
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(result.out, "unknown parameter 'd2'\n");
 }
 
 }  // namespace

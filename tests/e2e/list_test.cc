@@ -178,11 +178,16 @@ TEST_F(MergeTest, ChangesAreReportedInWalkOrder) {
   }
 }
 
-TEST_F(ListTest, ListOfAnotherChecksumTypeShowsEveryFileModified) {
+TEST_F(ListTest, ListOfAnotherChecksumTypeIsRefusedOnce) {
+  // Not every file reported as modified: the list says once that its type differs.
   writeFile("t/a", "1");
   writeFile("t/s/b", "2");
   storedList({"t", sw("checksum"), "crc"});
-  EXPECT_EQ(compare({"t"}).out, tagged({{'*', "t/a"}, {'*', "t/s/b"}}));
+  const RunResult result = compare({"t"});
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(result.out,
+            "the checksum list was stored with another checksum type\n   in the list: 'crc'\n"
+            "   in this run: 'md5'\n");
 }
 
 TEST_F(ListTest, EmptyListShowsEverythingNew) {

@@ -178,7 +178,12 @@ RunResult Sandbox::run(const std::vector<std::string>& arguments, const RunOptio
     } else {
       ::dup2(pipeFds[1], STDOUT_FILENO);
     }
-    if (!windows) ::dup2(devNull, STDERR_FILENO);
+    if (!options.stderrFile.empty()) {
+      const int err = ::open(options.stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(err, STDERR_FILENO);
+    } else if (!windows) {
+      ::dup2(devNull, STDERR_FILENO);
+    }
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     const std::string cwd = options.workingDirectory.empty() ? root_ : options.workingDirectory;

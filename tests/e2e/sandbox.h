@@ -20,6 +20,7 @@ struct RunResult {
 struct RunOptions {
   std::string workingDirectory;          // the sandbox when empty
   std::string stdoutFile;                // redirect to this file instead of a pipe
+  std::string stderrFile;                // standard error to this file instead of nowhere
   std::vector<std::string> environment;  // extra NAME=value entries
   long long fileSizeLimit = 0;           // bytes a file may grow to (a full disk); 0: no limit
   bool nativeProgram = false;            // run the native program even when the target is Windows

@@ -139,3 +139,21 @@ TEST_F(TerminalTest, RefusedListMessageLeavesThePromptALineOfItsOwn) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(TerminalTest, QuietRunWritesNothingToTheConsole) {
+  writeFile("t/a.txt", "abc");
+  writeFile("old.lst", "");
+  std::string raw;
+  const std::string screen =
+      screenAfter(program() + " t " + sw("compare") + " old.lst " + sw("quiet") + " | cat", raw);
+  // The results come through the pipe; neither progress nor "finished" is sent to the screen.
+  EXPECT_NE(screen.find(shown("t/a.txt")), std::string::npos) << screen;
+  EXPECT_EQ(raw.find("processing"), std::string::npos) << raw;
+  EXPECT_EQ(raw.find("finished"), std::string::npos) << raw;
+}
+
+}  // namespace
+}  // namespace e2e

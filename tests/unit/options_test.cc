@@ -127,7 +127,8 @@ TEST(OptionsWindowsSyntax, SwitchNamesAndSpellings) {
           {{u"/"}, kUnknown, {{kBad, 0, 0}}},
           {{u"-"}, kUnknown, {{kBad, 0, 0}}},
           {{u"-h"}, kUnknown, {{kBad, 0, 0}}},
-          {{u"/help"}, kUnknown, {{kBad, 0, 0}}},
+          // "help" is an option of our own (the usage text with the extra options).
+          {{u"/help"}, kOk, {{kOptionLongHelp, 1, 0}}},
           {{u"/ hidden"}, kUnknown, {{kBad, 0, 0}}},
           {{u"/hidden "}, kUnknown, {{kBad, 0, 0}}},
           // A path that starts with a switch character is taken as a switch.
@@ -258,8 +259,8 @@ TEST(OptionsPosixSyntax, SwitchNamesAndSpellings) {
           // The usage text: -?, -h and --help.
           {{u"-?"}, kOk, {{kOptionHelp, 1, 0}}},
           {{u"-h"}, kOk, {{kOptionHelp, 1, 0}}},
-          {{u"--help"}, kOk, {{kOptionHelp, 1, 0}}},
-          {{u"--help", u"me"}, kOk, {{kOptionHelp, 1, 1}}},
+          {{u"--help"}, kOk, {{kOptionLongHelp, 1, 0}}},
+          {{u"--help", u"me"}, kOk, {{kOptionLongHelp, 1, 1}}},
           // '/' is not a switch character: it starts an absolute path.
           {{u"/etc", u"/tmp", u"-hidden"},
            kOk,

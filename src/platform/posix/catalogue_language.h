@@ -4,7 +4,7 @@
 namespace Tallyroot::platform {
 
 inline constexpr int kCatalogueFirstId = 104;
-inline constexpr int kCatalogueMessageCount = 25;
+inline constexpr int kCatalogueMessageCount = 38;
 inline constexpr int kCatalogueLanguageCount = 4;
 
 // The languages of the catalogue, as the first index of kCatalogue.

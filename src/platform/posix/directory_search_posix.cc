@@ -110,6 +110,17 @@ ErrorCode DirectorySearch::next(FoundEntry& entry) {
       // an I/O error) makes the listing fail: leaving it out would be a silent gap.
       if (failure != 0) return errorCodeFromErrno(failure);
       fillHeadFromStatx(info, name, entry.head);
+      // A link is marked as a reparse point, as Windows marks it, so that the walk can leave
+      // links to folders unentered when asked to (-nofollow).
+      bool isLink = found->d_type == DT_LNK;
+      if (found->d_type == DT_UNKNOWN) {
+        struct statx own;
+        isLink = ::statx(state.fd, found->d_name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW,
+                         STATX_TYPE, &own) == 0 &&
+                 S_ISLNK(own.stx_mode);
+      }
+      entry.head.dwReserved0 = isLink ? kReparseTagSymlink : 0;
+      if (isLink) entry.head.dwFileAttributes |= kAttributeReparsePoint;
     }
     state.decoded.clear();
     appendDecodedPath(state.decoded, name);

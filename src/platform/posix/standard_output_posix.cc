@@ -62,16 +62,4 @@ StandardOutput& standardOutput() {
   return output;
 }
 
-void writeStandardError(std::u16string_view text) {
-  std::string bytes;
-  appendEncodedText(bytes, text, OutputTarget::kFileSystem);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;  // nowhere left to tell
-    done += static_cast<std::size_t>(put);
-  }
-}
-
 }  // namespace Tallyroot::platform

@@ -41,7 +41,7 @@ FolderIdentity identifyFolder(const std::wstring& folderPath) {
               (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
     }
   }
-  return {~std::uint64_t{0}, ++unknownFolders};
+  return {kUnknownVolume, ++unknownFolders};
 }
 
 }  // namespace

@@ -86,12 +86,4 @@ StandardOutput& standardOutput() {
   return output;
 }
 
-void writeStandardError(std::u16string_view text) {
-  // The text is short and plain: the runtime's standard error stream converts it like
-  // standard output, line ends included, and writes it at once, unbuffered.
-  std::wstring wide(text.begin(), text.end());
-  std::fputws(wide.c_str(), stderr);
-  std::fflush(stderr);
-}
-
 }  // namespace Tallyroot::platform

@@ -66,8 +66,9 @@ TEST(Win32Messages, UsageTextStartsWithAnEmptyLineAndEndsWithTwoLineFeeds) {
 }
 
 TEST(Win32Messages, IdsWithoutAnEntryAreEmpty) {
-  // 103 and 129 lie in blocks that exist; 1000 in a block that does not.
-  for (int id : {0, 103, 129, 143, 1000, 65535}) {
+  // 103 and 142 lie in blocks that exist (142 after the last message, 141); 1000 in a block
+  // that does not.
+  for (int id : {0, 103, 142, 143, 1000, 65535}) {
     EXPECT_TRUE(findMessage(id).empty()) << "message " << id;
   }
 }

@@ -1,0 +1,79 @@
+#include "actions/checksum_field.h"
+
+namespace Tallyroot {
+namespace {
+
+bool isHex(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+}
+
+bool hexRun(std::u16string_view text, std::size_t minimum, std::size_t maximum) {
+  if (text.size() < minimum || text.size() > maximum) return false;
+  for (char16_t c : text) {
+    if (!isHex(c)) return false;
+  }
+  return true;
+}
+
+bool fitsNone(std::u16string_view, bool present) {
+  return !present;
+}
+
+// "%08x"
+bool fitsCrc(std::u16string_view field, bool present) {
+  return present && hexRun(field, 8, 8);
+}
+
+// "%08x %08x %08x %08x"
+bool fitsMd5(std::u16string_view field, bool present) {
+  if (!present || field.size() != 35) return false;
+  for (std::size_t group = 0; group < 4; ++group) {
+    if (!hexRun(field.substr(group * 9, 8), 8, 8)) return false;
+    if (group < 3 && field[group * 9 + 8] != u' ') return false;
+  }
+  return true;
+}
+
+// "%I64x,%I64x": creation and modification time.
+bool fitsDate(std::u16string_view field, bool present) {
+  const std::size_t comma = field.find(u',');
+  return present && comma != std::u16string_view::npos && hexRun(field.substr(0, comma), 1, 16) &&
+         hexRun(field.substr(comma + 1), 1, 16);
+}
+
+// One row per checksum type; a new type adds its row here.
+constexpr ChecksumFieldForm kForms[] = {
+    {u'c', u"crc", fitsCrc},
+    {u'm', u"md5", fitsMd5},
+    {u'd', u"date", fitsDate},
+    {u'n', u"none", fitsNone},
+};
+
+}  // namespace
+
+const ChecksumFieldForm* checksumFieldForm(char16_t type) {
+  for (const ChecksumFieldForm& form : kForms) {
+    if (form.type == type) return &form;
+  }
+  return nullptr;
+}
+
+const ChecksumFieldForm* otherStoredType(std::u16string_view fileLine, char16_t runType) {
+  const ChecksumFieldForm* run = checksumFieldForm(runType);
+  if (run == nullptr) return nullptr;
+  std::u16string_view rest = fileLine;
+  while (!rest.empty() && (rest.back() == u'\n' || rest.back() == u'\r')) rest.remove_suffix(1);
+  const std::size_t lengthBar = rest.find(u'|');
+  if (lengthBar == std::u16string_view::npos) return nullptr;
+  rest.remove_prefix(lengthBar + 1);
+  const std::size_t fieldBar = rest.find(u'|');
+  const bool present = fieldBar != std::u16string_view::npos;
+  const std::u16string_view field = present ? rest.substr(fieldBar + 1) : std::u16string_view();
+  if (run->fits(field, present)) return nullptr;
+  for (const ChecksumFieldForm& form : kForms) {
+    if (form.fits(field, present)) return &form;
+  }
+  return nullptr;
+}
+
+}  // namespace Tallyroot

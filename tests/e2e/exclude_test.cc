@@ -1,0 +1,128 @@
+// -exclude and -excludefrom: which elements a store run leaves out, and a comparison with the
+// same patterns against a list stored without them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "sandbox.h"
+
+namespace e2e {
+namespace {
+
+class ExcludeTest : public Sandbox {
+ protected:
+  void writeTree() const {
+    writeFile("t/a.txt", "a");
+    writeFile("t/b.tmp", "b");
+    writeFile("t/Keep.TMP", "k");
+    writeFile("t/build/x.o", "x");
+    writeFile("t/sub/build", "file named build");
+    writeFile("t/sub/c.txt", "c");
+    writeFile("t/sub/d.tmp", "d");
+    writeFile("t/sub/deep/e.txt", "e");
+  }
+
+  // The relative paths of a stored list, with '/' between levels.
+  std::vector<std::string> storedPaths(const std::vector<std::string>& extra,
+                                       const std::string& list) const {
+    std::vector<std::string> arguments = {"t", sw("checksum"), "none", sw("store"), list};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const RunResult result = run(arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    std::vector<std::string> paths;
+    const std::string text = fromUtf16le(readFile(list));
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find("\r\n", at);
+      const std::string line = text.substr(at, end - at);
+      std::string path = line.substr(line.find('*') + 1);
+      path = path.substr(0, path.find('|'));
+      for (char& c : path) c = c == '\\' ? '/' : c;
+      paths.push_back(path);
+      at = end + 2;
+    }
+    return paths;
+  }
+};
+
+TEST_F(ExcludeTest, PatternsLeaveElementsOutOfTheList) {
+  writeTree();
+  const std::vector<std::string> all = {"a.txt",     "b.tmp",    "build",         "build/x.o",
+                                        "Keep.TMP",  "sub",      "sub/build",     "sub/c.txt",
+                                        "sub/d.tmp", "sub/deep", "sub/deep/e.txt"};
+  struct Case {
+    std::vector<std::string> patterns;
+    std::vector<std::string> left;  // what the list still holds
+  };
+  const std::vector<Case> cases = {
+      {{}, all},
+      // '*' stays within its level; letter case is folded.
+      {{"*.tmp"},
+       {"a.txt", "build", "build/x.o", "sub", "sub/build", "sub/c.txt", "sub/d.tmp", "sub/deep",
+        "sub/deep/e.txt"}},
+      {{"**/*.tmp"},
+       {"a.txt", "build", "build/x.o", "sub", "sub/build", "sub/c.txt", "sub/deep",
+        "sub/deep/e.txt"}},
+      // A trailing '/' matches folders only: the file sub/build stays.
+      {{"**/build/"},
+       {"a.txt", "b.tmp", "Keep.TMP", "sub", "sub/build", "sub/c.txt", "sub/d.tmp", "sub/deep",
+        "sub/deep/e.txt"}},
+      {{"**/build"},
+       {"a.txt", "b.tmp", "Keep.TMP", "sub", "sub/c.txt", "sub/d.tmp", "sub/deep",
+        "sub/deep/e.txt"}},
+      // An excluded folder is not entered.
+      {{"sub"}, {"a.txt", "b.tmp", "build", "build/x.o", "Keep.TMP"}},
+      {{"sub/*"}, {"a.txt", "b.tmp", "build", "build/x.o", "Keep.TMP", "sub"}},
+      {{"?.txt", "sub/deep/", "[bk]*"}, {"sub", "sub/build", "sub/c.txt", "sub/d.tmp"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::vector<std::string> extra;
+    for (const std::string& pattern : c.patterns) {
+      extra.push_back(sw("exclude"));
+      extra.push_back(pattern);
+    }
+    const std::string list = "l" + std::to_string(++n) + ".lst";
+    EXPECT_EQ(storedPaths(extra, list), c.left) << (c.patterns.empty() ? "" : c.patterns[0]);
+  }
+}
+
+TEST_F(ExcludeTest, ExcludeFileGivesTheSameResultAsTheOptions) {
+  writeTree();
+  writeFile("ex.txt", "# build output\r\n**/build/\r\n\r\n  **/*.tmp  \r\n");
+  EXPECT_EQ(storedPaths({sw("excludefrom"), "ex.txt"}, "f.lst"),
+            storedPaths({sw("exclude"), "**/build/", sw("exclude"), "**/*.tmp"}, "o.lst"));
+  const RunResult missing = run({"t", sw("excludefrom"), "nothing.txt"});
+  EXPECT_EQ(missing.exitCode, 255);
+  EXPECT_EQ(missing.out, "could not read the exclude file 'nothing.txt' (0x2)\n");
+  const RunResult noPattern = run({"t", sw("exclude")});
+  EXPECT_EQ(noPattern.exitCode, 255);
+  EXPECT_EQ(noPattern.out, "not enough parameters\n");
+}
+
+TEST_F(ExcludeTest, ComparisonPassesOverExcludedStoredLines) {
+  writeTree();
+  ASSERT_EQ(run({"t", sw("store"), "full.lst"}).exitCode, 0);
+  // Changes only where the patterns look: a changed, a removed and a new .tmp file, and the
+  // build folder's contents gone.
+  writeFile("t/b.tmp", "changed");
+  ASSERT_EQ(::unlink(hostPath("t/sub/d.tmp").c_str()), 0);
+  writeFile("t/sub/new.tmp", "new");
+  ASSERT_EQ(::unlink(hostPath("t/build/x.o").c_str()), 0);
+  const std::vector<std::string> excludes = {sw("exclude"), "**/*.tmp", sw("exclude"), "build/"};
+
+  std::vector<std::string> arguments = {"t", sw("compare"), "full.lst", sw("status")};
+  const RunResult without = run(arguments);
+  EXPECT_EQ(without.exitCode, 1 + 2 + 4) << without.out;
+  arguments.insert(arguments.end(), excludes.begin(), excludes.end());
+  const RunResult with = run(arguments);
+  EXPECT_EQ(with.exitCode, 0) << with.out;
+  EXPECT_EQ(with.out, "");
+
+  // A change outside the patterns is still found.
+  writeFile("t/sub/c.txt", "changed");
+  const RunResult changed = run(arguments);
+  EXPECT_EQ(changed.exitCode, 4);
+  EXPECT_EQ(changed.out, "[*] " + shown("t/sub/c.txt") + "\n");
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,124 @@
+// The exclude patterns: which relative paths a glob matches, how folder-only patterns and the
+// folders above a stored element count, and how an exclude file is read.
+#include "walk/glob_pattern.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Tallyroot {
+namespace {
+
+struct GlobCase {
+  std::u16string pattern;
+  std::u16string path;
+  bool matches;
+};
+
+std::string narrow(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '#';
+  return out;
+}
+
+TEST(GlobPattern, MatchTable) {
+  const std::vector<GlobCase> cases = {
+      // Literal text, whole path only, letter case folded.
+      {u"a.txt", u"a.txt", true},
+      {u"a.txt", u"a.txt2", false},
+      {u"a.txt", u"xa.txt", false},
+      {u"A.TXT", u"a.txt", true},
+      {u"\u00c9t\u00e9", u"\u00e9T\u00c9", true},
+      {u"sub/a", u"sub/a", true},
+      {u"sub/a", u"sub/b", false},
+      // '*' within one level.
+      {u"*.tmp", u"x.tmp", true},
+      {u"*.tmp", u".tmp", true},
+      {u"*.tmp", u"sub/x.tmp", false},
+      {u"*", u"anything", true},
+      {u"*", u"a/b", false},
+      {u"sub/*", u"sub/x", true},
+      {u"sub/*", u"sub/x/y", false},
+      {u"*/x", u"sub/x", true},
+      {u"a*b*c", u"a--b--c", true},
+      {u"a*b*c", u"a--c--b", false},
+      {u"*.TMP", u"keep.tmp", true},
+      // '?' is one character, never a separator.
+      {u"?.txt", u"a.txt", true},
+      {u"?.txt", u"ab.txt", false},
+      {u"a?b", u"a/b", false},
+      // Sets, ranges and complements.
+      {u"[abc].txt", u"b.txt", true},
+      {u"[abc].txt", u"d.txt", false},
+      {u"[a-c]x", u"Bx", true},
+      {u"[!a-c]x", u"dx", true},
+      {u"[^a-c]x", u"ax", false},
+      {u"[]]", u"]", true},
+      {u"a[/]b", u"a/b", false},
+      {u"[unclosed", u"[unclosed", true},
+      // '**' across levels; "**/" may stand for no folder.
+      {u"**", u"a/b/c", true},
+      {u"**/*.tmp", u"x.tmp", true},
+      {u"**/*.tmp", u"a/b/x.tmp", true},
+      {u"**/*.tmp", u"a/b/x.txt", false},
+      {u"a/**", u"a/b/c", true},
+      {u"a/**", u"a", false},
+      {u"a/**/z", u"a/z", true},
+      {u"a/**/z", u"a/b/c/z", true},
+      {u"a/**/z", u"a/b/c/zz", false},
+      {u"**cache", u"x/ycache", true},
+      // Empty pieces.
+      {u"", u"", true},
+      {u"", u"a", false},
+      {u"*", u"", true},
+  };
+  for (const GlobCase& c : cases) {
+    EXPECT_EQ(globMatches(c.pattern, c.path), c.matches)
+        << "pattern " << narrow(c.pattern) << ", path " << narrow(c.path);
+  }
+}
+
+TEST(GlobPattern, ExcludeSetFoldersOnlyAndAncestors) {
+  ExcludeSet set;
+  set.add(u"build/");
+  set.add(u"**/*.o");
+  set.add(u"");
+  EXPECT_TRUE(set.excludes(u"build", true));
+  EXPECT_FALSE(set.excludes(u"build", false)) << "a trailing '/' matches folders only";
+  EXPECT_TRUE(set.excludes(u"src\\x.o", false)) << "'\\' separators count as '/'";
+  EXPECT_FALSE(set.excludes(u"build\\x.c", false));
+  // A stored line below an excluded folder is hidden with it.
+  EXPECT_TRUE(set.excludesWithAncestors(u"build\\x.c", false));
+  EXPECT_TRUE(set.excludesWithAncestors(u"build\\deep\\y", true));
+  EXPECT_FALSE(set.excludesWithAncestors(u"src\\build.c", false));
+  EXPECT_FALSE(set.excludesWithAncestors(u"builder\\x", false));
+
+  ExcludeSet none;
+  EXPECT_TRUE(none.empty());
+  none.add(u"");
+  EXPECT_TRUE(none.empty());
+
+  // Wildcards that reach us carried at U+F000 + their code, as names do, are wildcards.
+  ExcludeSet mapped;
+  mapped.add(u"\uF02A.tmp");
+  EXPECT_TRUE(mapped.excludes(u"a.tmp", false));
+}
+
+TEST(GlobPattern, ExcludeFileLines) {
+  const std::string text =
+      "\xEF\xBB\xBF# comment\r\n"
+      "*.tmp\r\n"
+      "\r\n"
+      "   \n"
+      "  build/  \n"
+      "  # indented comment\n"
+      "caf\xC3\xA9\n"
+      "last";
+  EXPECT_EQ(excludePatternsFromText(text),
+            (std::vector<std::u16string>{u"*.tmp", u"build/", u"caf\u00e9", u"last"}));
+  EXPECT_TRUE(excludePatternsFromText("").empty());
+}
+
+}  // namespace
+}  // namespace Tallyroot
