@@ -34,6 +34,11 @@ bool fitsMd5(std::u16string_view field, bool present) {
   return true;
 }
 
+// 64 lowercase hexadecimal digits: the eight words of a SHA-256 digest.
+bool fitsSha256(std::u16string_view field, bool present) {
+  return present && hexRun(field, 64, 64);
+}
+
 // "%I64x,%I64x": creation and modification time.
 bool fitsDate(std::u16string_view field, bool present) {
   const std::size_t comma = field.find(u',');
@@ -43,10 +48,8 @@ bool fitsDate(std::u16string_view field, bool present) {
 
 // One row per checksum type; a new type adds its row here.
 constexpr ChecksumFieldForm kForms[] = {
-    {u'c', u"crc", fitsCrc},
-    {u'm', u"md5", fitsMd5},
-    {u'd', u"date", fitsDate},
-    {u'n', u"none", fitsNone},
+    {u'c', u"crc", fitsCrc},   {u'm', u"md5", fitsMd5},   {u's', u"sha256", fitsSha256},
+    {u'd', u"date", fitsDate}, {u'n', u"none", fitsNone},
 };
 
 }  // namespace

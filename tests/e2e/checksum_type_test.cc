@@ -12,7 +12,7 @@ class ChecksumTypeTest : public Sandbox {};
 TEST_F(ChecksumTypeTest, ListOfAnotherTypeIsRefusedNamingBoth) {
   writeFile("t/a.txt", "abc");
   writeFile("t/sub/b.txt", "123");
-  const std::vector<std::string> types = {"crc", "md5", "date", "none"};
+  const std::vector<std::string> types = {"crc", "md5", "sha256", "date", "none"};
   for (const std::string& stored : types) {
     const std::string list = stored + ".lst";
     ASSERT_EQ(run({"t", sw("checksum"), stored, sw("store"), list}).exitCode, 0);

@@ -21,6 +21,8 @@ TEST(ChecksumField, OtherStoredTypeTable) {
   const std::u16string crc = u"0*a|3|031a73ae\r\n";
   const std::u16string date = u"1*sub\\a|3|1d9c0e9f0a1b2c3,1d9c0e9f0a1b2c4\r\n";
   const std::u16string none = u"0*a|3\r\n";
+  const std::u16string sha256 =
+      u"0*a|3|ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\r\n";
   const std::vector<FieldCase> cases = {
       {md5, u'm', u""},
       {md5, u'c', u"md5"},
@@ -36,6 +38,11 @@ TEST(ChecksumField, OtherStoredTypeTable) {
       {none, u'm', u"none"},
       {none, u'c', u"none"},
       {none, u'd', u"none"},
+      {sha256, u's', u""},
+      {sha256, u'm', u"sha256"},
+      {sha256, u'c', u"sha256"},
+      {md5, u's', u"md5"},
+      {crc, u's', u"crc"},
       // A field of no known form is left to the comparison as it stands.
       {u"0*a|3|zzzz\r\n", u'm', u""},
       {u"0*a|3|031A73AE\r\n", u'c', u""},
@@ -52,7 +59,7 @@ TEST(ChecksumField, OtherStoredTypeTable) {
 }
 
 TEST(ChecksumField, EveryTypeHasAFormThatFitsItsOwnField) {
-  for (char16_t type : {u'c', u'm', u'd', u'n'}) {
+  for (char16_t type : {u'c', u'm', u's', u'd', u'n'}) {
     ASSERT_NE(checksumFieldForm(type), nullptr) << static_cast<char>(type);
     EXPECT_EQ(checksumFieldForm(type)->type, type);
   }
