@@ -12,6 +12,7 @@
 
 #include "actions/list_reader.h"
 #include "actions/output_writer.h"
+#include "walk/entry_store.h"
 
 namespace Tallyroot {
 
@@ -35,6 +36,11 @@ class StoredListMerge {
   bool endPath(std::u16string_view root, std::uint32_t pathIndex);
   // Reports every stored line that nothing reached. False when the list was unreadable.
   bool endRun();
+  // For the elements of a listed folder of path argument `pathIndex`, in walk order: 1 for a
+  // file that has a stored line among the lines just ahead, 0 otherwise (folders, files not
+  // stored, and files whose line lies beyond what a bounded look ahead sees). Reports nothing.
+  void markStoredFiles(std::uint32_t pathIndex, const ElementEntry* entries, std::size_t count,
+                       std::vector<std::uint8_t>& stored);
   bool failed() const { return failed_; }
 
  private:
@@ -48,6 +54,8 @@ class StoredListMerge {
   std::u16string_view found_;
   std::vector<std::optional<std::u16string>> roots_;  // the root of every path index met so far
   std::u16string scratch_;
+  std::vector<std::u16string_view> keysAhead_;
+  std::u16string fileKey_;
   bool failed_ = false;
 };
 

@@ -35,6 +35,11 @@ class ListReader {
   }
   std::uint32_t pathIndex() const { return pathIndex_; }
   void consume();
+  // The keys of the complete lines ahead, from the current one on, as far as the window holds
+  // them after topping it up once: a bounded look further into the list that consumes nothing.
+  // The views stay valid until the next look. A read that fails here fails the next look
+  // that needs more of the list, just as if that look had made the read itself.
+  void keysAhead(std::vector<std::u16string_view>& keys);
   // Why the list was refused: kErrorInvalidData, or the read error.
   platform::ErrorCode error() const { return error_; }
 
@@ -50,6 +55,7 @@ class ListReader {
   unsigned char oddByte_ = 0;  // the first half of a unit split by a read
   bool hasOddByte_ = false;
   bool endOfFile_ = false;
+  bool readFailed_ = false;  // a read failed: no further read is made, error_ says why
   bool atStart_ = true;
   bool looked_ = false;
   Status lastStatus_ = Status::kEnd;

@@ -62,7 +62,7 @@ void DigestAhead::wakeIdleWorkers() {
 }
 
 void DigestAhead::beginFolder(std::u16string_view root, const ElementEntry* entries,
-                              std::size_t count) {
+                              std::size_t count, const std::uint8_t* toRead) {
   auto folder = std::make_unique<Folder>();
   folder->root.assign(root);
   std::size_t files = 0;
@@ -72,6 +72,7 @@ void DigestAhead::beginFolder(std::u16string_view root, const ElementEntry* entr
     if (entries[i].record->isDirectory()) continue;
     Job& job = folder->jobs[folder->count++];
     job.record = entries[i].record;
+    job.readAhead = toRead[i] != 0;
   }
   {
     std::lock_guard lock(mutex_);
@@ -117,7 +118,7 @@ void DigestAhead::extendBatch(Folder& folder, std::size_t from, std::size_t end,
   for (std::size_t i = from; i < end && batch.count < batchLanes_; ++i) {
     Job& job = folder.jobs[i];
     if (!batchable(job) || used + job.record->size() + 1 > kBatchArenaSize) continue;
-    if (!claim(job)) continue;
+    if (!claimAhead(job)) continue;
     batch.jobs[batch.count++] = &job;
     used += job.record->size() + 1;
   }
@@ -131,7 +132,7 @@ bool DigestAhead::claimWork(Folder*& found, Batch& batch) {
     const std::size_t cursor = folder.cursor.load();
     const std::size_t end = std::min(folder.count, cursor + lookahead_);
     for (std::size_t i = cursor; i < end; ++i) {
-      if (claim(folder.jobs[i])) {
+      if (claimAhead(folder.jobs[i])) {
         found = &folder;
         batch.jobs[0] = &folder.jobs[i];
         batch.count = 1;
@@ -243,7 +244,7 @@ DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_
     // A worker is reading this file: read a later one meanwhile rather than wait idle.
     bool helped = false;
     for (std::size_t i = index + 1; i < end && !helped; ++i) {
-      if (claim(folder->jobs[i])) {
+      if (claimAhead(folder->jobs[i])) {
         computeHere(i);
         helped = true;
       }

@@ -34,7 +34,10 @@ class DigestAhead {
   DigestAhead& operator=(const DigestAhead&) = delete;
 
   // The walk has sorted a folder below `root`: these are its entries in visiting order.
-  void beginFolder(std::u16string_view root, const ElementEntry* entries, std::size_t count);
+  // Workers read ahead only the files marked in `toRead` (one mark per entry); the walk reads
+  // any other file itself when it asks for it.
+  void beginFolder(std::u16string_view root, const ElementEntry* entries, std::size_t count,
+                   const std::uint8_t* toRead);
   // The walk leaves the innermost folder: work not taken is dropped.
   void endFolder();
   // The checksum of `record`: its result computed ahead, or computed now with the context's
@@ -45,6 +48,7 @@ class DigestAhead {
   enum State : std::uint8_t { kPending, kRunning, kDone, kDropped };
   struct Job {
     const ElementRecord* record = nullptr;
+    bool readAhead = true;  // false: only the walk itself reads the file, when it asks for it
     std::atomic<std::uint8_t> state{kPending};
     bool ok = false;
     std::uint32_t checksum[4] = {};
@@ -68,6 +72,8 @@ class DigestAhead {
   // that follow it when they are hashed together; under mutex_.
   bool claimWork(Folder*& folder, Batch& batch);
   static bool claim(Job& job);
+  // Claims a job to be read ahead of the walk's need for it.
+  static bool claimAhead(Job& job) { return job.readAhead && claim(job); }
   bool batchable(const Job& job) const;
   // Adds pending small files of the folder from index `from` on, within `end`, to the batch.
   void extendBatch(Folder& folder, std::size_t from, std::size_t end, Batch& batch) const;
