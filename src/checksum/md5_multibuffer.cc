@@ -1,8 +1,8 @@
 // The lane paths are compiled for their instruction sets through function attributes only, so
 // the file needs no special compiler flags, and chosen at run time. They keep their working
 // data (the transposed message words and the saved chaining values) in memory the caller
-// allocated and touch it with unaligned loads and stores only: the Windows x86-64 stack is
-// aligned to 16 bytes, and a vector register spilled to it with an aligned move would fault.
+// provides and use unaligned loads and stores throughout: nothing depends on a stack aligned
+// to 32 or 64 bytes, which the Windows x86-64 calling convention does not give.
 #include "checksum/md5_multibuffer.h"
 
 #include <algorithm>
