@@ -325,6 +325,22 @@ std::size_t makeTail(const Md5Message& message, unsigned char tail[128]) {
   return tailLength / 64;
 }
 
+std::size_t tailBlocksOf(const Md5Message& message) {
+  const std::uint32_t marker = (0xFFFFFFF8u - static_cast<std::uint32_t>(message.length)) & 63u;
+  return (static_cast<std::size_t>(message.length % 64) + marker + 8) / 64;
+}
+
+// Feeds whole blocks to the one-message engine: each is compressed as it comes.
+void compressBlocks(CHashMD5& engine, const unsigned char* blocks, std::size_t count) {
+  constexpr std::size_t kPiece = std::size_t{1} << 24;  // blocks per call, within 32 bits
+  while (count > 0) {
+    const std::size_t piece = std::min(count, kPiece);
+    engine.update(blocks, static_cast<std::uint32_t>(piece * 64));
+    blocks += piece * 64;
+    count -= piece;
+  }
+}
+
 void hashOneByOne(const Md5Message* messages, std::size_t count, std::uint32_t (*digests)[4]) {
   for (std::size_t i = 0; i < count; ++i) {
     CHashMD5 engine;
@@ -371,6 +387,34 @@ void hashInLanes(const Md5Message* messages, std::size_t count, std::uint32_t (*
   };
   for (unsigned l = 0; l < lanes; ++l) start(l);
 
+  // Once no message is left to start, lanes fall idle one by one while the longest message
+  // still runs. A step of all lanes costs about as much as one and a half blocks on the
+  // one-message engine, so when the blocks left in all lanes together are fewer than that
+  // many times the blocks of the longest, the engine finishes each message from its lane's
+  // state instead.
+  const auto finishOneByOne = [&] {
+    std::size_t total = 0;
+    std::size_t longest = 0;
+    for (unsigned l = 0; l < lanes; ++l) {
+      const Lane& it = lane[l];
+      if (it.message == kNotStarted) continue;
+      const std::size_t left = it.blocksLeft + (it.inTail ? 0 : tailBlocksOf(messages[it.message]));
+      total += left;
+      longest = std::max(longest, left);
+    }
+    if (2 * total >= 3 * longest) return false;
+    for (unsigned l = 0; l < lanes; ++l) {
+      Lane& it = lane[l];
+      if (it.message == kNotStarted) continue;
+      CHashMD5 engine;
+      for (int word = 0; word < 4; ++word) engine.state[word] = state[word * lanes + l];
+      compressBlocks(engine, it.next, it.blocksLeft);
+      if (!it.inTail) compressBlocks(engine, it.tail, makeTail(messages[it.message], it.tail));
+      std::copy(engine.state, engine.state + 4, digests[it.message]);
+    }
+    return true;
+  };
+
   for (;;) {
     std::size_t run = static_cast<std::size_t>(-1);
     for (unsigned l = 0; l < lanes; ++l) {
@@ -395,6 +439,7 @@ void hashInLanes(const Md5Message* messages, std::size_t count, std::uint32_t (*
       }
     }
     if (run == static_cast<std::size_t>(-1)) return;  // every lane idle: all done
+    if (nextMessage == count && finishOneByOne()) return;
     compress(work, run);
     for (unsigned l = 0; l < lanes; ++l) {
       if (lane[l].message == kNotStarted) continue;
