@@ -1,10 +1,8 @@
 #include "checksum/file_digest.h"
 
 #include <atomic>
-#include <optional>
 #include <thread>
 
-#include "checksum/block_read_ahead.h"
 #include "checksum/digest_ahead.h"
 #include "checksum/md5.h"
 #include "platform/file.h"
@@ -14,9 +12,6 @@ namespace {
 
 std::atomic<int> workerCountOverride{-1};
 constexpr unsigned kMaximumWorkers = 4;
-// From this length on, the next block of a file is read on a second thread while the current
-// one is hashed; below it the thread would cost more than the overlap saves.
-constexpr std::uint64_t kReadAheadLength = 8 << 20;
 
 }  // namespace
 
@@ -61,20 +56,17 @@ bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer
   CHashMD5 md5;
   if (type == u'c') crc->value = 0;
   std::uint64_t total = 0;
-  std::optional<BlockReadAhead> ahead;
-  if (expectedLength >= kReadAheadLength) ahead.emplace(file, buffer, bufferSize);
   for (;;) {
     std::uint32_t got = 0;
-    const unsigned char* block = buffer;
-    if (ahead ? !ahead->next(block, got) : !file.read(buffer, bufferSize, got, error)) return false;
+    if (!file.read(buffer, bufferSize, got, error)) return false;
     if (got == 0) break;
     total += got;
     // A file that grew since it was listed fails anyway; no need to read the rest of it.
     if (total > expectedLength) return false;
     if (type == u'c') {
-      crc->update(block, got);
+      crc->update(buffer, got);
     } else {
-      md5.update(block, got);
+      md5.update(buffer, got);
     }
     // A read of a file that returns less than asked stops at the end of the file; when the
     // total is then the listed length, one more read would only confirm it.
