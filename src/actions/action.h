@@ -38,6 +38,12 @@ class Action {
   virtual void listingSorted(const ElementEntry* /*entries*/, std::size_t /*count*/) {}
   virtual void listingDone() {}
 
+  // Before the walk visits a listed folder's elements: 1 for each file whose visit will read
+  // it, so that it may be read ahead of the walk. Every file unless the action knows better;
+  // a file left at 0 is still read in its turn when its visit asks for it.
+  virtual void markFilesToRead(std::uint32_t pathIndex, const ElementEntry* entries,
+                               std::size_t count, std::vector<std::uint8_t>& toRead);
+
   virtual bool visitFolder(std::u16string_view root, const ElementRecord& record,
                            std::uint32_t pathIndex) = 0;
   // False when the file could not be processed.

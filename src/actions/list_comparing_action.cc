@@ -52,6 +52,15 @@ void ListComparingAction::storeLine() {
   requestStop();
 }
 
+void ListComparingAction::markFilesToRead(std::uint32_t pathIndex, const ElementEntry* entries,
+                                          std::size_t count, std::vector<std::uint8_t>& toRead) {
+  if (list_) {
+    Action::markFilesToRead(pathIndex, entries, count, toRead);
+  } else {
+    merge_.markStoredFiles(pathIndex, entries, count, toRead);
+  }
+}
+
 bool ListComparingAction::visitFolder(std::u16string_view root, const ElementRecord& record,
                                       std::uint32_t pathIndex) {
   StoredListMerge::Seek found;

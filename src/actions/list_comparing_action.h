@@ -14,6 +14,9 @@ namespace Tallyroot {
 
 class ListComparingAction : public Action {
  public:
+  // Without a new list, only files the stored list holds are read.
+  void markFilesToRead(std::uint32_t pathIndex, const ElementEntry* entries, std::size_t count,
+                       std::vector<std::uint8_t>& toRead) override;
   bool visitFolder(std::u16string_view root, const ElementRecord& record,
                    std::uint32_t pathIndex) override;
   bool visitFile(std::u16string_view root, FileDigestContext& digest, std::uint32_t* checksum,

@@ -232,6 +232,31 @@ bool StoredListMerge::endPath(std::u16string_view root, std::uint32_t pathIndex)
   return !failed_;
 }
 
+void StoredListMerge::markStoredFiles(std::uint32_t pathIndex, const ElementEntry* entries,
+                                      std::size_t count, std::vector<std::uint8_t>& stored) {
+  stored.assign(count, 0);
+  if (failed_) return;
+  reader_.keysAhead(keysAhead_);
+  // Both run in the same order: one pass pairs each file with its stored line, if any.
+  std::size_t next = 0;  // the first stored key not yet passed
+  for (std::size_t element = 0; element < count; ++element) {
+    const ElementRecord& record = *entries[element].record;
+    if (record.isDirectory()) continue;
+    formatListKey(fileKey_, pathIndex, record.pathView());
+    KeyOrder order = KeyOrder::kStoredFirst;
+    while (next < keysAhead_.size() &&
+           (order = compareKeys(fileKey_, keysAhead_[next])) == KeyOrder::kStoredFirst) {
+      ++next;
+    }
+    // The rest lies beyond the look ahead: unknown, so left unmarked.
+    if (next == keysAhead_.size()) break;
+    if (order == KeyOrder::kSame) {
+      stored[element] = 1;
+      ++next;
+    }
+  }
+}
+
 bool StoredListMerge::endRun() {
   while (look() == ListReader::Status::kLine) {
     reportMissing();

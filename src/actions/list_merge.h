@@ -42,6 +42,11 @@ class StoredListMerge {
   bool endPath(std::u16string_view root, std::uint32_t pathIndex);
   // Reports every stored line that nothing reached. False when the list was unreadable.
   bool endRun();
+  // For the elements of a listed folder of path argument `pathIndex`, in walk order: 1 for a
+  // file that has a stored line among the lines just ahead, 0 otherwise (folders, files not
+  // stored, and files whose line lies beyond what a bounded look ahead sees). Reports nothing.
+  void markStoredFiles(std::uint32_t pathIndex, const ElementEntry* entries, std::size_t count,
+                       std::vector<std::uint8_t>& stored);
   bool failed() const { return failed_; }
   // Stored lines that these patterns match (or lie in a folder they match) are passed over
   // silently: the walk left their elements out, so they are not missing.
@@ -73,6 +78,8 @@ class StoredListMerge {
   std::u16string storedKey_;  // the stored key being compared, mapped through renames_
   std::u16string aheadKey_;
   std::u16string siblingKey_;
+  std::vector<std::u16string_view> keysAhead_;
+  std::u16string fileKey_;
   bool failed_ = false;
   const ExcludeSet* excludes_ = nullptr;
   char16_t runType_ = 0;  // 0: not checked

@@ -25,6 +25,7 @@ ListReader::Status ListReader::refuse(platform::ErrorCode error) {
 }
 
 bool ListReader::fill() {
+  if (readFailed_) return false;
   // Move what is left of the window to its start, then read behind it.
   if (start_ > 0) {
     std::memmove(window_.data(), window_.data() + start_, (unitsEnd_ - start_) * sizeof(char16_t));
@@ -43,6 +44,7 @@ bool ListReader::fill() {
   platform::ErrorCode error = platform::kErrorSuccess;
   if (!file_->read(bytes + offset, static_cast<std::uint32_t>(room - offset), got, error)) {
     error_ = error;
+    readFailed_ = true;
     return false;
   }
   if (got == 0) endOfFile_ = true;
@@ -132,6 +134,25 @@ bool ListReader::findAhead(const std::function<Ahead(std::u16string_view key)>& 
         break;
     }
     at += lineFeed + 1;
+  }
+}
+
+void ListReader::keysAhead(std::vector<std::u16string_view>& keys) {
+  keys.clear();
+  if (looked_ && lastStatus_ == Status::kInvalid) return;
+  // Top up a window that is more than half used; the current line stays what it was.
+  if (!endOfFile_ && !readFailed_ && unitsEnd_ - start_ < window_.size() / 2) fill();
+  std::size_t position = start_;
+  if (atStart_ && position < unitsEnd_ && window_[position] == kByteOrderMark) ++position;
+  const std::u16string_view available(window_.data(), unitsEnd_);
+  while (position < unitsEnd_) {
+    const std::size_t lineFeed = available.find(u'\n', position);
+    if (lineFeed == std::u16string_view::npos) break;
+    const std::size_t bar = available.find(u'|', position);
+    // A line without a key is not ours: the look that reaches it refuses the list.
+    if (bar == std::u16string_view::npos || bar > lineFeed) break;
+    keys.push_back(available.substr(position, bar - position));
+    position = lineFeed + 1;
   }
 }
 

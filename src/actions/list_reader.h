@@ -45,6 +45,11 @@ class ListReader {
   // The current line stays current, but the views of it taken before move.
   bool findAhead(const std::function<Ahead(std::u16string_view key)>& visit);
 
+  // The keys of the complete lines ahead, from the current one on, as far as the window holds
+  // them after topping it up once: a bounded look further into the list that consumes nothing.
+  // The views stay valid until the next look. A read that fails here fails the next look
+  // that needs more of the list, just as if that look had made the read itself.
+  void keysAhead(std::vector<std::u16string_view>& keys);
   // Why the list was refused: kErrorInvalidData, or the read error.
   platform::ErrorCode error() const { return error_; }
 
@@ -60,6 +65,7 @@ class ListReader {
   unsigned char oddByte_ = 0;  // the first half of a unit split by a read
   bool hasOddByte_ = false;
   bool endOfFile_ = false;
+  bool readFailed_ = false;  // a read failed: no further read is made, error_ says why
   bool atStart_ = true;
   bool looked_ = false;
   Status lastStatus_ = Status::kEnd;

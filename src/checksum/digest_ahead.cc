@@ -4,13 +4,22 @@
 
 #include "actions/element_paths.h"
 #include "checksum/file_digest.h"
+#include "checksum/md5_multibuffer.h"
+#include "checksum/whole_file.h"
 
 namespace Tallyroot {
 namespace {
 
 // How far ahead of the walk work may go within one folder: enough to keep every thread busy,
 // few enough that a walk stopping early wastes little and reads stay near the walk.
+// With batches of small files the window is at least three batches long, so that the walk and
+// a worker can each hash a whole batch while the walk takes the results of a third.
 constexpr std::size_t kLookahead = 32;
+// Files up to this length are read whole into memory and hashed side by side (md5); larger
+// ones are read piecewise on the one-message engine.
+constexpr std::uint64_t kBatchFileLimit = 256 * 1024;
+// Memory for the files of one batch; a batch ends early when its files would not fit.
+constexpr std::size_t kBatchArenaSize = 4 << 20;
 // Workers read through smaller buffers than the walk's: most files are small, and the page
 // cache serves large reads in pieces of this size just as well.
 constexpr std::uint32_t kWorkerBufferSize = 1u << 20;
@@ -26,7 +35,11 @@ inline void relax() {
 
 }  // namespace
 
-DigestAhead::DigestAhead(char16_t type, unsigned workers) : type_(type) {
+DigestAhead::DigestAhead(char16_t type, unsigned workers)
+    : type_(type),
+      batchLanes_(type == u'm' ? static_cast<std::size_t>(bestMd5Lanes()) : 1),
+      lookahead_(std::max(kLookahead, 3 * batchLanes_)) {
+  if (batchLanes_ > 1) walkArena_ = std::make_unique<unsigned char[]>(kBatchArenaSize);
   for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
 }
 
@@ -49,14 +62,17 @@ void DigestAhead::wakeIdleWorkers() {
 }
 
 void DigestAhead::beginFolder(std::u16string_view root, const ElementEntry* entries,
-                              std::size_t count) {
+                              std::size_t count, const std::uint8_t* toRead) {
   auto folder = std::make_unique<Folder>();
   folder->root.assign(root);
   std::size_t files = 0;
   for (std::size_t i = 0; i < count; ++i) files += entries[i].record->isDirectory() ? 0 : 1;
   folder->jobs = std::make_unique<Job[]>(files);
   for (std::size_t i = 0; i < count; ++i) {
-    if (!entries[i].record->isDirectory()) folder->jobs[folder->count++].record = entries[i].record;
+    if (entries[i].record->isDirectory()) continue;
+    Job& job = folder->jobs[folder->count++];
+    job.record = entries[i].record;
+    job.readAhead = toRead[i] != 0;
   }
   {
     std::lock_guard lock(mutex_);
@@ -91,18 +107,37 @@ bool DigestAhead::claim(Job& job) {
          job.state.compare_exchange_strong(pending, kRunning);
 }
 
-bool DigestAhead::claimWork(Folder*& found, Job*& job) {
+bool DigestAhead::batchable(const Job& job) const {
+  return batchLanes_ > 1 && job.record->size() <= kBatchFileLimit;
+}
+
+void DigestAhead::extendBatch(Folder& folder, std::size_t from, std::size_t end,
+                              Batch& batch) const {
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < batch.count; ++i) used += batch.jobs[i]->record->size() + 1;
+  for (std::size_t i = from; i < end && batch.count < batchLanes_; ++i) {
+    Job& job = folder.jobs[i];
+    if (!batchable(job) || used + job.record->size() + 1 > kBatchArenaSize) continue;
+    if (!claimAhead(job)) continue;
+    batch.jobs[batch.count++] = &job;
+    used += job.record->size() + 1;
+  }
+}
+
+bool DigestAhead::claimWork(Folder*& found, Batch& batch) {
   // Innermost folder first: its files come next in the walk; an enclosing folder's later
   // files come only after the innermost folder's subtree.
   for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) {
     Folder& folder = **it;
     const std::size_t cursor = folder.cursor.load();
-    const std::size_t end = std::min(folder.count, cursor + kLookahead);
+    const std::size_t end = std::min(folder.count, cursor + lookahead_);
     for (std::size_t i = cursor; i < end; ++i) {
-      if (claim(folder.jobs[i])) {
+      if (claimAhead(folder.jobs[i])) {
         found = &folder;
-        job = &folder.jobs[i];
-        folder.running.fetch_add(1);
+        batch.jobs[0] = &folder.jobs[i];
+        batch.count = 1;
+        if (batchable(folder.jobs[i])) extendBatch(folder, i + 1, end, batch);
+        folder.running.fetch_add(static_cast<unsigned>(batch.count));
         return true;
       }
     }
@@ -110,32 +145,60 @@ bool DigestAhead::claimWork(Folder*& found, Job*& job) {
   return false;
 }
 
-void DigestAhead::compute(const Folder& folder, Job& job, CCRC<unsigned int>* crc,
-                          unsigned char* buffer, std::uint32_t bufferSize, std::u16string& path) {
-  formatFullPath(path, folder.root, job.record->pathView());
-  job.ok = computeDigest(type_, crc, buffer, bufferSize, path, job.record->size(), job.checksum);
-  job.state.store(kDone, std::memory_order_release);
+void DigestAhead::compute(const Folder& folder, const Batch& batch, CCRC<unsigned int>* crc,
+                          unsigned char* buffer, std::uint32_t bufferSize,
+                          unsigned char* batchArena, std::u16string& path) {
+  if (batch.count == 1 && !batchable(*batch.jobs[0])) {
+    Job& job = *batch.jobs[0];
+    formatFullPath(path, folder.root, job.record->pathView());
+    job.ok = computeDigest(type_, crc, buffer, bufferSize, path, job.record->size(), job.checksum);
+    job.state.store(kDone, std::memory_order_release);
+    return;
+  }
+  // Read every file whole, then hash those read in one pass over the lanes.
+  Md5Message messages[16];
+  Job* read[16];
+  std::size_t readCount = 0;
+  unsigned char* place = batchArena;
+  for (std::size_t i = 0; i < batch.count; ++i) {
+    Job& job = *batch.jobs[i];
+    formatFullPath(path, folder.root, job.record->pathView());
+    const std::uint64_t length = job.record->size();
+    job.ok = readWholeFile(path, length, place);
+    if (!job.ok) continue;
+    messages[readCount] = {place, length};
+    read[readCount++] = &job;
+    place += length + 1;
+  }
+  std::uint32_t digests[16][4];
+  md5Messages(messages, readCount, digests);
+  for (std::size_t i = 0; i < readCount; ++i)
+    std::copy(digests[i], digests[i] + 4, read[i]->checksum);
+  for (std::size_t i = 0; i < batch.count; ++i)
+    batch.jobs[i]->state.store(kDone, std::memory_order_release);
 }
 
 void DigestAhead::work() {
   std::unique_ptr<CCRC<unsigned int>> crc;
   if (type_ == u'c') crc = std::make_unique<CCRC<unsigned int>>();
   auto buffer = std::make_unique<unsigned char[]>(kWorkerBufferSize);
+  std::unique_ptr<unsigned char[]> arena;
+  if (batchLanes_ > 1) arena = std::make_unique<unsigned char[]>(kBatchArenaSize);
   std::u16string path;
   for (;;) {
     Folder* folder = nullptr;
-    Job* job = nullptr;
+    Batch batch;
     {
       std::unique_lock lock(mutex_);
-      while (!stopping_ && !claimWork(folder, job)) {
+      while (!stopping_ && !claimWork(folder, batch)) {
         ++idleWorkers_;
         workAvailable_.wait(lock);
         --idleWorkers_;
       }
       if (stopping_) return;
     }
-    compute(*folder, *job, crc.get(), buffer.get(), kWorkerBufferSize, path);
-    folder->running.fetch_sub(1);
+    compute(*folder, batch, crc.get(), buffer.get(), kWorkerBufferSize, arena.get(), path);
+    folder->running.fetch_sub(static_cast<unsigned>(batch.count));
     { std::lock_guard lock(doneMutex_); }
     jobDone_.notify_all();
   }
@@ -162,23 +225,27 @@ DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_
   wakeIdleWorkers();  // the lookahead window moved
 
   Job& job = folder->jobs[index];
-  const auto computeHere = [&](Job& which) {
-    formatFullPath(walkPath_, folder->root, which.record->pathView());
-    which.ok = computeDigest(type_, context.crc.get(), context.buffer.get(), context.bufferSize,
-                             walkPath_, which.record->size(), which.checksum);
-    which.state.store(kDone, std::memory_order_release);
+  const std::size_t end = std::min(folder->count, index + lookahead_);
+  // Computes the job at `at`, already claimed, on this thread, together with the small files
+  // after it that can join its batch.
+  const auto computeHere = [&](std::size_t at) {
+    Batch batch;
+    batch.jobs[0] = &folder->jobs[at];
+    batch.count = 1;
+    if (batchable(folder->jobs[at])) extendBatch(*folder, at + 1, end, batch);
+    compute(*folder, batch, context.crc.get(), context.buffer.get(), context.bufferSize,
+            walkArena_.get(), walkPath_);
   };
   for (int spins = 0; job.state.load(std::memory_order_acquire) != kDone;) {
     if (claim(job)) {
-      computeHere(job);
+      computeHere(index);
       break;
     }
     // A worker is reading this file: read a later one meanwhile rather than wait idle.
     bool helped = false;
-    const std::size_t end = std::min(folder->count, index + kLookahead);
     for (std::size_t i = index + 1; i < end && !helped; ++i) {
-      if (claim(folder->jobs[i])) {
-        computeHere(folder->jobs[i]);
+      if (claimAhead(folder->jobs[i])) {
+        computeHere(i);
         helped = true;
       }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "actions/action.h"
 #include "actions/element_paths.h"
@@ -118,7 +119,11 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
   ++context.foldersListed;
   sortElements(list.entries.data(), list.entries.size());
   DigestAhead* ahead = context.digest->ahead.get();
-  if (ahead != nullptr) ahead->beginFolder(root, list.entries.data(), list.entries.size());
+  if (ahead != nullptr) {
+    std::vector<std::uint8_t> toRead;
+    action.markFilesToRead(pathIndexOf(context), list.entries.data(), list.entries.size(), toRead);
+    ahead->beginFolder(root, list.entries.data(), list.entries.size(), toRead.data());
+  }
   if (context.listingAhead)
     context.listingAhead->beginFolder(root, list.entries.data(), list.entries.size());
   action.listingSorted(list.entries.data(), list.entries.size());

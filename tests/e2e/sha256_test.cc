@@ -101,10 +101,13 @@ TEST_F(Sha256Test, ComparisonReportsAModifiedFile) {
   EXPECT_NE(fromUtf16le(readFile("new.lst")).find("0*s\\b|100000|" + sha256sum("t/s/b") + "\r\n"),
             std::string::npos);
 
-  // A list of another checksum type: every file differs, folders do not.
+  // A list of another checksum type is refused, naming both types.
   storedList({"t"}, "md5.lst");
-  EXPECT_EQ(run({"t", sw("checksum"), "sha256", sw("compare"), shown("md5.lst")}).out,
-            "[*] " + shown("t/a") + "\n[*] " + shown("t/s/b") + "\n[*] " + shown("t/s/c") + "\n");
+  const RunResult other = run({"t", sw("checksum"), "sha256", sw("compare"), shown("md5.lst")});
+  EXPECT_EQ(other.exitCode, 255);
+  EXPECT_EQ(other.out,
+            "the checksum list was stored with another checksum type\n   in the list: 'md5'\n"
+            "   in this run: 'sha256'\n");
 }
 
 TEST_F(Sha256Test, OnlyTheExactNameSelectsIt) {

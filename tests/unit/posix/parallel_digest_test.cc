@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,40 @@ TEST_F(ParallelDigestTest, UnreadableFilesWithAndWithoutIgnoreError) {
   const Outcome stopped = runWith(2, {tree, "-checksum", "crc", "-store", "LIST"});
   EXPECT_EQ(stopped.exitCode, -1);
   EXPECT_NE(stopped.out.find("[e] "), std::string::npos);
+}
+
+TEST_F(ParallelDigestTest, SmallFilesHashedSideBySideMatchTheOneThreadRun) {
+  // One folder of many small files of assorted lengths, the class 56 modulo 64 among them
+  // (no end marker), with larger files that stay on the one-message path and files that fail
+  // between them, so that batches mix lengths, skip files and hold failures.
+  const fs::path many = root_ / "tree" / "many";
+  std::string content;
+  for (int file = 0; file < 160; ++file) {
+    const std::size_t length = file % 4 == 0 ? 56 + 64 * static_cast<std::size_t>(file % 37)
+                                             : static_cast<std::size_t>(file * 53 % 1500);
+    content.resize(length);
+    for (std::size_t i = 0; i < length; ++i) content[i] = static_cast<char>((i * 7 + file) % 251);
+    char name[16];
+    std::snprintf(name, sizeof name, "m%03d", file);
+    writeAll(many / name, content);
+  }
+  writeAll(many / "m050-large", std::string(300 * 1024, 'L'));
+  writeAll(many / "m120-large", std::string((2 << 20) + 56, 'M'));
+  ASSERT_EQ(::mkfifo((many / "m030-pipe").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((many / "m090-pipe").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/proc/self/status", (many / "m070-changes-size").c_str()), 0);
+  const std::string tree = path("tree");
+  ASSERT_EQ(runWith(0, {tree, "-store", "LIST", "-system", "-i"}).exitCode, 0);
+  fs::copy_file(root_ / "list-0", root_ / "stored");
+  writeAll(many / "m010", "changed");
+  writeAll(many / "m011-new", std::string(120, 'n'));
+  fs::remove(many / "m012");
+
+  expectSameForEveryWorkerCount({tree, "-system", "-i"});
+  expectSameForEveryWorkerCount({tree, "-system"});
+  expectSameForEveryWorkerCount({tree, "-store", "LIST", "-system", "-i"});
+  expectSameForEveryWorkerCount({tree, "-compare", path("stored"), "-system", "-i"});
+  expectSameForEveryWorkerCount({tree, "-compare", path("stored"), "-store", "LIST", "-system"});
 }
 
 TEST_F(ParallelDigestTest, WalkThatStopsEarlyReportsNothingComputedAhead) {
