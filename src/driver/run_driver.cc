@@ -73,11 +73,12 @@ ResolvedPaths resolvePaths(const CommandLine& commandLine,
                            const std::vector<std::u16string>& arguments) {
   ResolvedPaths paths;
   const std::u16string currentDirectory = platform::currentDirectory();
+  const CurrentFolders currentFolders{currentDirectory, platform::driveCurrentDirectory};
   const OptionRow& row = commandLine.row(kOptionPaths);
   for (std::uint16_t k = 0; k < row.occurrences; ++k) {
     const std::u16string& argument = arguments[commandLine.group(kOptionPaths)[k].params];
     std::u16string resolved =
-        resolvePathArgument(argument, currentDirectory, platform::kNativePathStyle);
+        resolvePathArgument(argument, currentFolders, platform::kNativePathStyle);
     platform::RecordHead head;
     if (platform::queryFileAttributes(resolved, head) != platform::kErrorSuccess) {
       printStdout(u"%s '%s' %s\n", {message(kMsgFileOrFolder), resolved, message(kMsgNotFound)});
