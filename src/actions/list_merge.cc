@@ -28,7 +28,8 @@ void StoredListMerge::rememberRoot(std::u16string_view root, std::uint32_t pathI
 }
 
 void StoredListMerge::reportNew(std::u16string_view fullPath) {
-  writer_.clearProgress();
+  // The caller clears the progress: clearing here again after another result was printed
+  // would blank that result and write over it.
   if (writer_.redirected()) {
     writer_.print(u"[+] %s\n", {fullPath});
   } else {
@@ -71,6 +72,7 @@ StoredListMerge::Seek StoredListMerge::seek(std::u16string_view root, std::uint3
       return Seek::kFound;
     }
     if (order == KeyOrder::kCurrentFirst) {
+      writer_.clearProgress();
       reportNew(fullPath);
       writer_.markProgressStart();
       return Seek::kNew;

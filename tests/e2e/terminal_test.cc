@@ -105,7 +105,8 @@ TEST_F(TerminalTest, RedirectedRunShowsOnlyFinishedOnScreen) {
 }
 
 TEST_F(TerminalTest, LongProgressTextNeverWraps) {
-  if (targetIsWindows()) GTEST_SKIP() << "the Windows console wraps a long progress line and blanks both rows";
+  if (targetIsWindows())
+    GTEST_SKIP() << "the Windows console wraps a long progress line and blanks both rows";
   const std::string longName(200, 'L');
   writeFile("w/" + longName + "/" + longName, "x");
   std::string raw;
@@ -122,6 +123,56 @@ TEST_F(TerminalTest, LongProgressTextNeverWraps) {
     at = end;
   }
   EXPECT_GE(elided, 2) << "the long paths were shown cut in the middle";
+}
+
+// A file replaced by a folder of the same name is missing and new at once: both results stay
+// on screen in full, the second not written over the first.
+TEST_F(TerminalTest, FileReplacedByAFolderShowsBothResults) {
+  writeFile("t/x", "abc");
+  writeFile("t/y.txt", "1");
+  std::string raw;
+  screenAfter(program() + " t " + sw("checksum") + " none " + sw("store") + " old.lst", raw);
+  std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str());
+  std::remove(hostPath("pane.done").c_str());
+  std::remove(hostPath("t/x").c_str());
+  writeFile("t/x/inner.txt", "22");
+  const std::string screen =
+      screenAfter(program() + " t " + sw("checksum") + " none " + sw("compare") + " old.lst", raw);
+  EXPECT_NE(screen.find(shown("t/x") + "\n   -> missing element\n" + shown("t/x") +
+                        "\n   -> new element\n" + shown("t/x/inner.txt") +
+                        "\n   -> new element\nfinished\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("elementment"), std::string::npos) << screen;
+}
+
+// Progress text much wider than the pane, in a run started at the bottom of a full screen so
+// that every result scrolls it: no row of progress may stay between the results.
+TEST_F(TerminalTest, LongProgressOnAScrollingScreenLeavesNoRows) {
+  const std::string longName(150, 'L');
+  for (const char* name : {"a", "b", "c", "d"}) {
+    writeFile("w/" + longName + "/" + name + longName, "x");
+  }
+  std::string raw;
+  screenAfter(program() + " w " + sw("checksum") + " none " + sw("store") + " w.lst", raw);
+  std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str());
+  std::remove(hostPath("pane.done").c_str());
+  for (const char* name : {"a", "b", "c", "d"})
+    writeFile("w/" + longName + "/" + name + "new", "y");
+  const std::string screen = screenAfter(
+      "seq 1 100; " + program() + " w " + sw("checksum") + " none " + sw("compare") + " w.lst",
+      raw);
+  EXPECT_NE(screen.find("finished"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("processing"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("browsing"), std::string::npos) << screen;
+  // The four new files, each with its result right after its (wrapped) path.
+  std::size_t results = 0;
+  for (std::size_t at = 0; (at = screen.find("new\n   -> new element\n", at)) != std::string::npos;
+       ++at) {
+    ++results;
+  }
+  EXPECT_EQ(results, 4u) << screen;
+  EXPECT_NE(screen.find("new element\nfinished"), std::string::npos) << screen;
 }
 
 }  // namespace
