@@ -56,10 +56,18 @@ class WindowsStandardOutput final : public StandardOutput {
   }
 
  private:
+  // True when the code page holds the character itself. The runtime's conversion falls back
+  // on a look-alike for many others (an omega becomes O, an e with acute e in code page 1251),
+  // which would show a name that does not exist; only a character that converts back to
+  // itself is written as it is.
   static bool representable(char16_t unit) {
     if (unit == 0 || isHighSurrogate(unit) || isLowSurrogate(unit)) return false;
     char bytes[MB_LEN_MAX];
-    return std::wctomb(bytes, static_cast<wchar_t>(unit)) > 0;
+    const int length = std::wctomb(bytes, static_cast<wchar_t>(unit));
+    if (length <= 0) return false;
+    wchar_t back = 0;
+    return std::mbtowc(&back, bytes, static_cast<std::size_t>(length)) == length &&
+           back == static_cast<wchar_t>(unit);
   }
 
   bool characterDevice_;
