@@ -238,7 +238,9 @@ TEST_F(ListTest, StoredLinesNothingReachedAreReportedMissing) {
 TEST_F(ListTest, PathIndexesCompareAsNumbers) {
   std::vector<std::string> arguments;
   for (int i = 0; i < 12; ++i) {
-    const std::string folder = "d" + std::to_string(100 + i);
+    // std::string("d") +, not "d" +: GCC 12 reports a -Wrestrict false positive for a
+    // literal + temporary string when optimising.
+    const std::string folder = std::string("d") + std::to_string(100 + i);
     writeFile(folder + "/f", std::to_string(i));
     arguments.push_back(folder);
   }
