@@ -130,12 +130,10 @@ TEST_F(TerminalTest, LongProgressTextNeverWraps) {
 TEST_F(TerminalTest, FileReplacedByAFolderShowsBothResults) {
   writeFile("t/x", "abc");
   writeFile("t/y.txt", "1");
-  std::string raw;
-  screenAfter(program() + " t " + sw("checksum") + " none " + sw("store") + " old.lst", raw);
-  std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str());
-  std::remove(hostPath("pane.done").c_str());
+  ASSERT_EQ(run({"t", sw("checksum"), "none", sw("store"), "old.lst"}).exitCode, 0);
   std::remove(hostPath("t/x").c_str());
   writeFile("t/x/inner.txt", "22");
+  std::string raw;
   const std::string screen =
       screenAfter(program() + " t " + sw("checksum") + " none " + sw("compare") + " old.lst", raw);
   EXPECT_NE(screen.find(shown("t/x") + "\n   -> missing element\n" + shown("t/x") +
@@ -153,18 +151,17 @@ TEST_F(TerminalTest, LongProgressOnAScrollingScreenLeavesNoRows) {
   for (const char* name : {"a", "b", "c", "d"}) {
     writeFile("w/" + longName + "/" + name + longName, "x");
   }
-  std::string raw;
-  screenAfter(program() + " w " + sw("checksum") + " none " + sw("store") + " w.lst", raw);
-  std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str());
-  std::remove(hostPath("pane.done").c_str());
+  ASSERT_EQ(run({"w", sw("checksum"), "none", sw("store"), "w.lst"}).exitCode, 0);
   for (const char* name : {"a", "b", "c", "d"})
     writeFile("w/" + longName + "/" + name + "new", "y");
+  std::string raw;
   const std::string screen = screenAfter(
       "seq 1 100; " + program() + " w " + sw("checksum") + " none " + sw("compare") + " w.lst",
       raw);
   EXPECT_NE(screen.find("finished"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("processing"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("browsing"), std::string::npos) << screen;
+  EXPECT_NE(raw.find("processing"), std::string::npos) << "the progress was shown while working";
   // The four new files, each with its result right after its (wrapped) path.
   std::size_t results = 0;
   for (std::size_t at = 0; (at = screen.find("new\n   -> new element\n", at)) != std::string::npos;
