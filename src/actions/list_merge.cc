@@ -48,7 +48,8 @@ void StoredListMerge::rememberRoot(std::u16string_view root, std::uint32_t pathI
 
 void StoredListMerge::reportNew(std::u16string_view fullPath) {
   ++writer_.tally().newElements;
-  writer_.clearProgress();
+  // The caller clears the progress: clearing here again after another result was printed
+  // would blank that result and write over it.
   if (writer_.redirected()) {
     writer_.print(u"[+] %s\n", {ShownName{fullPath}});
   } else {
@@ -169,6 +170,7 @@ StoredListMerge::Seek StoredListMerge::seek(std::u16string_view root, std::uint3
       return Seek::kFound;
     }
     if (order == KeyOrder::kCurrentFirst) {
+      writer_.clearProgress();
       reportNew(fullPath);
       writer_.markProgressStart();
       return Seek::kNew;

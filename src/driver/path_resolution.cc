@@ -147,6 +147,24 @@ void collapseParentSegments(std::u16string& path, PathRoot root, char16_t separa
   }
 }
 
+// C:x, C:, C:.. : a drive letter and a colon not followed by a backslash. Such a path is
+// relative to the drive's own current folder. C:/x is not: the system reads that slash as the
+// root, so it is left as written, like any other absolute path.
+bool isDriveRelativePath(std::u16string_view path, PathStyle style) {
+  return style == PathStyle::kWindows && path.size() >= 2 && path[1] == u':' &&
+         (path.size() == 2 || (path[2] != kBackslash && path[2] != u'/'));
+}
+
+char16_t upperCaseDriveLetter(char16_t letter) {
+  return letter >= u'a' && letter <= u'z' ? static_cast<char16_t>(letter - u'a' + u'A') : letter;
+}
+
+// True for an absolute path on the drive with this letter (C:\..., either case of the letter).
+bool isOnDrive(std::u16string_view path, char16_t letter) {
+  return path.size() >= 3 && path[1] == u':' && path[2] == kBackslash &&
+         upperCaseDriveLetter(path[0]) == upperCaseDriveLetter(letter);
+}
+
 }  // namespace
 
 char16_t pathSeparator(PathStyle style) {
@@ -187,13 +205,36 @@ void normalisePath(std::u16string& path, PathStyle style) {
   collapseParentSegments(path, root, separator);
 }
 
-std::u16string resolvePathArgument(std::u16string_view argument,
-                                   std::u16string_view currentDirectory, PathStyle style) {
-  std::u16string resolved = isAbsolutePath(argument, style)
-                                ? std::u16string(argument)
-                                : joinPath(currentDirectory, argument, style);
+std::u16string joinToCurrentFolder(std::u16string_view argument, const CurrentFolders& folders,
+                                   PathStyle style) {
+  if (isDriveRelativePath(argument, style)) {
+    const std::u16string_view rest = argument.substr(2);
+    std::u16string folder;
+    if (isOnDrive(folders.directory, argument[0])) {
+      folder = folders.directory;
+    } else {
+      const char16_t drive = upperCaseDriveLetter(argument[0]);
+      if (folders.driveFolder) folder = folders.driveFolder(drive);
+      // A remembered folder that is not an absolute path on this drive is not one to trust.
+      if (!isOnDrive(folder, drive)) folder = std::u16string{drive, u':', kBackslash};
+    }
+    // C: alone is the folder itself, without a separator added.
+    return rest.empty() ? folder : joinPath(folder, rest, style);
+  }
+  if (isAbsolutePath(argument, style)) return std::u16string(argument);
+  return joinPath(folders.directory, argument, style);
+}
+
+std::u16string resolvePathArgument(std::u16string_view argument, const CurrentFolders& folders,
+                                   PathStyle style) {
+  std::u16string resolved = joinToCurrentFolder(argument, folders, style);
   normalisePath(resolved, style);
   return resolved;
+}
+
+std::u16string resolvePathArgument(std::u16string_view argument,
+                                   std::u16string_view currentDirectory, PathStyle style) {
+  return resolvePathArgument(argument, CurrentFolders{currentDirectory, {}}, style);
 }
 
 void removeTrailingSeparator(std::u16string& path, PathStyle style) {

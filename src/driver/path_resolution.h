@@ -4,6 +4,7 @@
 // parameter, so both syntaxes behave the same whichever platform the program was built for.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,8 +32,27 @@ std::u16string joinPath(std::u16string_view directory, std::u16string_view path,
 // \\.\ are handed to the system verbatim and are left unchanged.
 void normalisePath(std::u16string& path, platform::PathStyle style);
 
-// The path named by a command-line argument: the argument joined to the current directory unless
-// it is absolute, then normalised.
+// The current folders a relative argument is resolved against: the process's current directory
+// and, for a Windows drive-relative argument (D:x) on another drive, that drive's own current
+// folder. Plain data and a lookup, so resolving stays a pure function of its inputs.
+struct CurrentFolders {
+  std::u16string_view directory;
+  // The current folder of the drive with the given upper-case letter, or empty when none is
+  // known for it, which then means the drive's root. Unset: none is known for any drive.
+  std::function<std::u16string(char16_t drive)> driveFolder;
+};
+
+// The text an argument names before normalising: the argument itself when it is absolute, joined
+// to the current directory when it is relative. A Windows drive-relative argument (C:x, C:.,
+// C:..\x, C:) is joined to that drive's current folder: the current directory when it lies on
+// that drive, else the drive's remembered folder, else the drive's root.
+std::u16string joinToCurrentFolder(std::u16string_view argument, const CurrentFolders& folders,
+                                   platform::PathStyle style);
+
+// The path named by a command-line argument: joinToCurrentFolder, then normalised.
+std::u16string resolvePathArgument(std::u16string_view argument, const CurrentFolders& folders,
+                                   platform::PathStyle style);
+// The same with no drive's current folder known but the current directory's own.
 std::u16string resolvePathArgument(std::u16string_view argument,
                                    std::u16string_view currentDirectory, platform::PathStyle style);
 

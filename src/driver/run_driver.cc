@@ -78,7 +78,9 @@ ResolvedPaths resolvePaths(const CommandLine& commandLine,
                            const std::vector<std::u16string>& arguments) {
   ResolvedPaths paths;
   const std::optional<std::u16string> currentDirectory = platform::currentDirectory();
-  const std::u16string_view base = currentDirectory ? *currentDirectory : std::u16string_view();
+  const CurrentFolders currentFolders{
+      currentDirectory ? std::u16string_view(*currentDirectory) : std::u16string_view(),
+      platform::driveCurrentDirectory};
   const OptionRow& row = commandLine.row(kOptionPaths);
   for (std::uint32_t k = 0; k < row.occurrences; ++k) {
     const std::u16string& argument = arguments[commandLine.group(kOptionPaths)[k].params];
@@ -89,7 +91,8 @@ ResolvedPaths resolvePaths(const CommandLine& commandLine,
       paths.anyMissing = true;
       continue;
     }
-    std::u16string resolved = resolvePathArgument(argument, base, platform::kNativePathStyle);
+    std::u16string resolved =
+        resolvePathArgument(argument, currentFolders, platform::kNativePathStyle);
     platform::RecordHead head;
     if (platform::queryFileAttributes(resolved, head) != platform::kErrorSuccess) {
       printStdout(u"%s '%s' %s\n",

@@ -2,15 +2,27 @@
 
 #include <array>
 
-#include "platform/locale.h"
+#include "walk/lower_case_mappings.h"
 
 namespace Tallyroot {
 
 const char16_t* caseFoldingTable() {
+  // One table for every build and every locale: the order of names is part of the list format,
+  // so a list stored by one build must compare cleanly against an unchanged tree in the other.
   static const std::array<char16_t, 65536> table = [] {
     std::array<char16_t, 65536> folded{};
     for (unsigned unit = 0; unit < folded.size(); ++unit) {
-      folded[unit] = platform::lowerCaseCodeUnit(static_cast<char16_t>(unit));
+      folded[unit] = static_cast<char16_t>(unit);
+    }
+    // Below 256 the Latin-1 rule: A-Z and 0xC0-0xDE except the multiplication sign.
+    for (unsigned unit = 0; unit < 0x100; ++unit) {
+      if ((unit >= u'A' && unit <= u'Z') || (unit >= 0xC0 && unit <= 0xDE && unit != 0xD7)) {
+        folded[unit] = static_cast<char16_t>(unit + 0x20);
+      }
+    }
+    // From 256 up Unicode's simple lower-case mappings; surrogates are not among them.
+    for (std::size_t i = 0; i < kLowerCaseMappingCount; ++i) {
+      folded[kLowerCaseMappings[i].from] = kLowerCaseMappings[i].to;
     }
     return folded;
   }();

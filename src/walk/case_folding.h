@@ -1,12 +1,14 @@
 // Case folding of names, shared by the walk's name order, the list merge's key order and the
-// option names: every UTF-16 code unit is folded to lower case under the user's locale.
+// option names: every UTF-16 code unit is folded to lower case by one table, the same in every
+// build and locale.
 #pragma once
 
 #include <string_view>
 
 namespace Tallyroot {
 
-// The 65,536-entry folding table, built once from the platform's lower-casing.
+// The 65,536-entry folding table, built once: the Latin-1 rule below 256, Unicode's simple
+// lower-case mappings above.
 const char16_t* caseFoldingTable();
 
 inline char16_t foldCase(char16_t unit) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <utility>
 
 #include "sandbox.h"
 
@@ -255,7 +256,9 @@ TEST_F(ListTest, StoredLinesOfArgumentsNotGivenTellTheirArgumentApart) {
 TEST_F(ListTest, PathIndexesCompareAsNumbers) {
   std::vector<std::string> arguments;
   for (int i = 0; i < 12; ++i) {
-    const std::string folder = "d" + std::to_string(100 + i);
+    // std::string("d") +, not "d" +: GCC 12 reports a -Wrestrict false positive for a
+    // literal + temporary string when optimising.
+    const std::string folder = std::string("d") + std::to_string(100 + i);
     writeFile(folder + "/f", std::to_string(i));
     arguments.push_back(folder);
   }
@@ -339,6 +342,26 @@ TEST_F(ListTest, ListsCrossBetweenTheLinuxAndTheWindowsProgram) {
   writeFile("t/a.txt", "abc");
   writeFile("t/sub/deeper/b.bin", std::string(5000, 'b'));
   writeFile("t/\xc3\xa9t\xc3\xa9 \xe2\x82\xac.txt", "euro");
+  // Characters that the C library and the Windows runtime once folded differently (capital I
+  // with dot, title-case digraphs, theta symbol, capital sharp s, ohm, kelvin, angstrom), each
+  // in a name between two names around its lower-case form: another fold changes the order.
+  const std::pair<const char*, const char*> folds[] = {
+      {"\xc4\xb0", "i"},
+      {"\xc7\x85", "\xc7\x86"},
+      {"\xc7\x88", "\xc7\x89"},
+      {"\xc7\x8b", "\xc7\x8c"},
+      {"\xc7\xb2", "\xc7\xb3"},
+      {"\xcf\xb4", "\xce\xb8"},
+      {"\xe1\xba\x9e", "\xc3\x9f"},
+      {"\xe2\x84\xa6", "\xcf\x89"},
+      {"\xe2\x84\xaa", "k"},
+      {"\xe2\x84\xab", "\xc3\xa5"},
+  };
+  for (const auto& [upper, lower] : folds) {
+    writeFile(std::string("t/folds/") + lower + "a.txt", "a");
+    writeFile(std::string("t/folds/") + upper + "m.txt", "m");
+    writeFile(std::string("t/folds/") + lower + "z.txt", "z");
+  }
   RunOptions linux;
   linux.nativeProgram = true;
   for (const char* type : {"md5", "crc", "none"}) {

@@ -161,7 +161,12 @@ RunResult Sandbox::run(const std::vector<std::string>& arguments, const RunOptio
       argv.push_back("wine");
     }
   }
-  argv.push_back(options.nativeProgram ? std::string(TALLYROOT_PROGRAM) : programPath());
+  if (options.nativeProgram) {
+    argv.push_back(TALLYROOT_PROGRAM);
+  } else {
+    argv.push_back(windows && !options.windowsProgram.empty() ? options.windowsProgram
+                                                              : programPath());
+  }
   argv.insert(argv.end(), arguments.begin(), arguments.end());
 
   int pipeFds[2];

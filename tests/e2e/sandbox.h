@@ -24,6 +24,7 @@ struct RunOptions {
   std::vector<std::string> environment;  // extra NAME=value entries
   long long fileSizeLimit = 0;           // bytes a file may grow to (a full disk); 0: no limit
   bool nativeProgram = false;            // run the native program even when the target is Windows
+  std::string windowsProgram;            // under Wine: run this one (e.g. cmd) instead
 };
 
 bool targetIsWindows();

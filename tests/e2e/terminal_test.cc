@@ -155,5 +155,52 @@ TEST_F(TerminalTest, QuietRunWritesNothingToTheConsole) {
   EXPECT_EQ(raw.find("finished"), std::string::npos) << raw;
 }
 
+// A file replaced by a folder of the same name is missing and new at once: both results stay
+// on screen in full, the second not written over the first.
+TEST_F(TerminalTest, FileReplacedByAFolderShowsBothResults) {
+  writeFile("t/x", "abc");
+  writeFile("t/y.txt", "1");
+  ASSERT_EQ(run({"t", sw("checksum"), "none", sw("store"), "old.lst"}).exitCode, 0);
+  std::remove(hostPath("t/x").c_str());
+  writeFile("t/x/inner.txt", "22");
+  std::string raw;
+  const std::string screen =
+      screenAfter(program() + " t " + sw("checksum") + " none " + sw("compare") + " old.lst", raw);
+  EXPECT_NE(screen.find(shown("t/x") + "\n   -> missing element\n" + shown("t/x") +
+                        "\n   -> new element\n" + shown("t/x/inner.txt") +
+                        "\n   -> new element\nfinished\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("elementment"), std::string::npos) << screen;
+}
+
+// Progress text much wider than the pane, in a run started at the bottom of a full screen so
+// that every result scrolls it: no row of progress may stay between the results.
+TEST_F(TerminalTest, LongProgressOnAScrollingScreenLeavesNoRows) {
+  const std::string longName(150, 'L');
+  for (const char* name : {"a", "b", "c", "d"}) {
+    writeFile("w/" + longName + "/" + name + longName, "x");
+  }
+  ASSERT_EQ(run({"w", sw("checksum"), "none", sw("store"), "w.lst"}).exitCode, 0);
+  for (const char* name : {"a", "b", "c", "d"})
+    writeFile("w/" + longName + "/" + name + "new", "y");
+  std::string raw;
+  const std::string screen = screenAfter(
+      "seq 1 100; " + program() + " w " + sw("checksum") + " none " + sw("compare") + " w.lst",
+      raw);
+  EXPECT_NE(screen.find("finished"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("processing"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("browsing"), std::string::npos) << screen;
+  EXPECT_NE(raw.find("processing"), std::string::npos) << "the progress was shown while working";
+  // The four new files, each with its result right after its (wrapped) path.
+  std::size_t results = 0;
+  for (std::size_t at = 0; (at = screen.find("new\n   -> new element\n", at)) != std::string::npos;
+       ++at) {
+    ++results;
+  }
+  EXPECT_EQ(results, 4u) << screen;
+  EXPECT_NE(screen.find("new element\nfinished"), std::string::npos) << screen;
+}
+
 }  // namespace
 }  // namespace e2e

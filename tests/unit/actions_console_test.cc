@@ -33,7 +33,11 @@ class RecordingConsole : public platform::Console {
   explicit RecordingConsole(Screen& screen) : screen_(screen) {}
   void markPosition() override { visible_ = 0; }
   void write(std::u16string_view text) override {
-    screen_.events += u"<" + std::u16string(text) + u">";
+    // Appended piece by piece: u"<" + std::u16string(...) trips GCC 12's -Wrestrict false
+    // positive in optimised builds.
+    screen_.events += u'<';
+    screen_.events += text;
+    screen_.events += u'>';
     visible_ += text.size();
   }
   void blankFromMark(std::uint32_t cells) override {

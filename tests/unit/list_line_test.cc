@@ -480,7 +480,15 @@ TEST(ListReader, ReadsAListFarLargerThanItsWindow) {
     else
       path += std::u16string(random() % 40, u'x');
     std::u16string line = ascii(std::to_string(k / 1000)) + u"*" + path;
-    line += k % 7 == 0 ? u"||\r\n" : u"|" + ascii(std::to_string(k)) + u"\r\n";
+    // Appended piece by piece: u"|" + std::u16string(...) trips GCC 12's -Wrestrict false
+    // positive in optimised builds.
+    if (k % 7 == 0) {
+      line += u"||\r\n";
+    } else {
+      line += u'|';
+      line += ascii(std::to_string(k));
+      line += u"\r\n";
+    }
     lines.push_back(line);
     text += line;
   }

@@ -29,22 +29,30 @@ bool isSubsequence(std::u16string_view result, std::u16string_view original) {
 
 // Resolves every argument against `currentDirectory` and checks the result, and also that the
 // normaliser only removed characters from the joined text and leaves its own result alone.
-void expectResolutions(std::u16string_view currentDirectory,
-                       const std::vector<ResolutionCase>& cases, PathStyle style) {
+void expectResolutions(const CurrentFolders& folders, const std::vector<ResolutionCase>& cases,
+                       PathStyle style) {
   for (const ResolutionCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::u16string(c.argument)));
-    const std::u16string resolved = resolvePathArgument(c.argument, currentDirectory, style);
+    const std::u16string resolved = resolvePathArgument(c.argument, folders, style);
     EXPECT_EQ(resolved, c.expected);
 
-    const std::u16string unnormalised = isAbsolutePath(c.argument, style)
-                                            ? std::u16string(c.argument)
-                                            : joinPath(currentDirectory, c.argument, style);
+    const std::u16string unnormalised = joinToCurrentFolder(c.argument, folders, style);
     EXPECT_TRUE(isSubsequence(resolved, unnormalised)) << "normalising added characters";
 
     std::u16string again = resolved;
     normalisePath(again, style);
     EXPECT_EQ(again, resolved) << "normalising is not stable";
   }
+}
+
+void expectResolutions(std::u16string_view currentDirectory,
+                       const std::vector<ResolutionCase>& cases, PathStyle style) {
+  for (const ResolutionCase& c : cases) {
+    // Without any drive's folder the short form gives the same.
+    SCOPED_TRACE(testing::PrintToString(std::u16string(c.argument)));
+    EXPECT_EQ(resolvePathArgument(c.argument, currentDirectory, style), c.expected);
+  }
+  expectResolutions(CurrentFolders{currentDirectory, {}}, cases, style);
 }
 
 TEST(PathResolutionWindows, ResolvesAgainstAFolderBelowTheDriveRoot) {
@@ -107,15 +115,19 @@ TEST(PathResolutionWindows, ResolvesAgainstAFolderBelowTheDriveRoot) {
           {uR"(\\server)", uR"(\\server)"},
           {uR"(\\.x\share\a\..)",
            uR"(\\.x\share\)"},  // a server named .x
-                                // Drive-relative forms are not joined; the drive alone is their
-                                // root and a `..` the text cannot resolve stays.
-          {uR"(C:x\..\y)", u"C:y"},
-          {uR"(C:x\y\..)", u"C:x"},
-          {uR"(C:.\x)", u"C:x"},
-          {uR"(C:..\x)", uR"(C:..\x)"},
-          {uR"(C:x\..\..\y)", uR"(C:..\y)"},
-          {u"C:", u"C:"},
-          {u"C:name", u"C:name"},
+                                // Drive-relative forms on the current drive are joined to the
+                                // current directory, in either case of the letter.
+          {uR"(C:x\..\y)", uR"(C:\work\dir\y)"},
+          {uR"(C:x\y\..)", uR"(C:\work\dir\x)"},
+          {uR"(C:.\x)", uR"(C:\work\dir\x)"},
+          {uR"(C:..\x)", uR"(C:\work\x)"},
+          {uR"(C:x\..\..\y)", uR"(C:\work\y)"},
+          {u"C:", uR"(C:\work\dir)"},
+          {u"C:name", uR"(C:\work\dir\name)"},
+          {u"c:name", uR"(C:\work\dir\name)"},
+          // Another drive without a remembered folder: its root.
+          {u"D:x", uR"(D:\x)"},
+          {u"d:..", uR"(D:\)"},
           // Not only ASCII.
           {u"\u00c4rger\\..\\\u0444\u0430\u0439\u043b", u"C:\\work\\dir\\\u0444\u0430\u0439\u043b"},
       },
@@ -135,6 +147,57 @@ TEST(PathResolutionWindows, ResolvesAgainstADriveRoot) {
   expectResolutions(uR"(\\server\share\dir)",
                     {{uR"(..\..\x)", uR"(\\server\share\x)"}, {u".", uR"(\\server\share\dir)"}},
                     PathStyle::kWindows);
+}
+
+// As the system resolves C:x: the current directory for its own drive, the folder remembered for
+// another drive (the =D: environment entry), that drive's root when none is remembered.
+TEST(PathResolutionWindows, DriveRelativeArgumentsUseTheirDrivesCurrentFolder) {
+  std::vector<char16_t> asked;
+  const CurrentFolders folders{uR"(Z:\w\dir)", [&asked](char16_t drive) -> std::u16string {
+                                 asked.push_back(drive);
+                                 if (drive == u'D') return uR"(D:\data\sub)";
+                                 if (drive == u'F') return uR"(F:\)";
+                                 if (drive == u'G') return u"relative";     // not to be trusted
+                                 if (drive == u'H') return uR"(D:\other)";  // another drive's
+                                 return std::u16string();
+                               }};
+  expectResolutions(folders,
+                    {
+                        {u"Z:f.txt", uR"(Z:\w\dir\f.txt)"},
+                        {u"z:f.txt", uR"(Z:\w\dir\f.txt)"},
+                        {u"Z:.", uR"(Z:\w\dir)"},
+                        {u"Z:", uR"(Z:\w\dir)"},
+                        {uR"(Z:..\x)", uR"(Z:\w\x)"},
+                        {uR"(Z:..\..\..\x)", uR"(Z:\x)"},
+                        {uR"(Z:\f.txt)", uR"(Z:\f.txt)"},
+                        {u"f.txt", uR"(Z:\w\dir\f.txt)"},
+                        {u"D:x", uR"(D:\data\sub\x)"},
+                        {u"d:x", uR"(D:\data\sub\x)"},
+                        {u"D:.", uR"(D:\data\sub)"},
+                        {u"D:", uR"(D:\data\sub)"},
+                        {u"D:..", uR"(D:\data)"},
+                        {uR"(D:..\..\..\x)", uR"(D:\x)"},
+                        {uR"(D:\x)", uR"(D:\x)"},
+                        {u"D:/x", u"D:/x"},  // the slash is the root to the system: not joined
+                        {u"E:x", uR"(E:\x)"},
+                        {u"E:.", uR"(E:\)"},
+                        {u"E:", uR"(E:\)"},
+                        {uR"(E:..\x)", uR"(E:\x)"},
+                        {u"F:x", uR"(F:\x)"},
+                        {u"G:x", uR"(G:\x)"},
+                        {u"H:x", uR"(H:\x)"},
+                    },
+                    PathStyle::kWindows);
+  for (char16_t drive : asked) EXPECT_TRUE(drive >= u'D' && drive <= u'H') << char(drive);
+
+  // A current directory on a share is on no drive: Z:x then uses Z:'s remembered folder.
+  expectResolutions(
+      CurrentFolders{uR"(\server\share\dir)", folders.driveFolder},
+      {{u"Z:x", uR"(Z:\x)"}, {u"D:x", uR"(D:\data\sub\x)"}, {u"x", uR"(\server\share\dir\x)"}},
+      PathStyle::kWindows);
+  // POSIX paths have no drives: C:x is a name.
+  expectResolutions(CurrentFolders{u"/w", folders.driveFolder}, {{u"C:x", u"/w/C:x"}},
+                    PathStyle::kPosix);
 }
 
 TEST(PathResolutionPosix, ResolvesAgainstAFolderBelowTheRoot) {

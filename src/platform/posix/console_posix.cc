@@ -7,7 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/posix/name_encoding.h"
-#include "platform/posix/progress_line.h"
+#include "platform/progress_line.h"
 
 namespace Tallyroot::platform {
 namespace {

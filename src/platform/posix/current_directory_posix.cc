@@ -21,4 +21,8 @@ std::optional<std::u16string> currentDirectory() {
   return decodePath(buffer);
 }
 
+std::u16string driveCurrentDirectory(char16_t) {
+  return std::u16string();  // no drives
+}
+
 }  // namespace Tallyroot::platform

@@ -20,4 +20,19 @@ std::optional<std::u16string> currentDirectory() {
   }
 }
 
+std::u16string driveCurrentDirectory(char16_t drive) {
+  // The command interpreter remembers each drive's current folder in a hidden environment
+  // entry named =X:, which is where the system's own path resolution looks as well.
+  const wchar_t name[] = {L'=', static_cast<wchar_t>(drive), L':', L'\0'};
+  DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+  while (size != 0) {
+    std::wstring buffer(size, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(name, buffer.data(), size);
+    if (length == 0) break;
+    if (length < size) return std::u16string(fromWide(buffer.data(), length));
+    size = length;
+  }
+  return std::u16string();
+}
+
 }  // namespace Tallyroot::platform

@@ -7,17 +7,10 @@
 #include <string>
 
 #include "platform/standard_output.h"
+#include "platform/win32/code_page_text.h"
 
 namespace Tallyroot::platform {
 namespace {
-
-bool isHighSurrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool isLowSurrogate(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
 
 // Standard output through the C runtime's wide stream in text mode: the runtime converts the
 // text to the code page of the locale selected at start and writes every line feed as carriage
@@ -32,20 +25,7 @@ class WindowsStandardOutput final : public StandardOutput {
   ErrorCode error() const override { return error_; }
 
   void write(std::u16string_view text) override {
-    // The runtime stops writing at the first character that its code page cannot hold, so
-    // such characters become '?' here, one for each character (a surrogate pair is one).
-    converted_.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const char16_t unit = text[i];
-      if (unit < 0x80 && unit != 0) {
-        converted_.push_back(static_cast<wchar_t>(unit));
-      } else if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-        converted_.push_back(L'?');
-        ++i;
-      } else {
-        converted_.push_back(representable(unit) ? static_cast<wchar_t>(unit) : L'?');
-      }
-    }
+    toCodePageText(text, converted_);
     // A failed write shows in the stream's error flag: the runtime buffers a redirected
     // stream (a full disk may show only when it flushes), and writing to a character device
     // it reports no error in its result at all.
@@ -65,12 +45,6 @@ class WindowsStandardOutput final : public StandardOutput {
       error_ = system != 0 ? static_cast<ErrorCode>(system) : ::GetLastError();
     }
     failed_ = true;
-  }
-
-  static bool representable(char16_t unit) {
-    if (unit == 0 || isHighSurrogate(unit) || isLowSurrogate(unit)) return false;
-    char bytes[MB_LEN_MAX];
-    return std::wctomb(bytes, static_cast<wchar_t>(unit)) > 0;
   }
 
   bool characterDevice_;

@@ -59,8 +59,11 @@ class ParallelDigestTest : public ::testing::Test {
       for (int file = 0; file < 40; ++file) {
         content.assign(static_cast<std::size_t>((folder * 977 + file * 131) % 9000),
                        static_cast<char>('a' + file % 26));
-        writeAll(root_ / "tree" / ("f" + std::to_string(folder)) /
-                     ("s" + std::to_string(file % 3)) / ("file" + std::to_string(file)),
+        // std::string("f") +, not "f" +: GCC 12 reports a -Wrestrict false positive for a
+        // literal + temporary string when optimising.
+        writeAll(root_ / "tree" / (std::string("f") + std::to_string(folder)) /
+                     (std::string("s") + std::to_string(file % 3)) /
+                     (std::string("file") + std::to_string(file)),
                  content);
       }
     }

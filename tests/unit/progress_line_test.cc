@@ -1,6 +1,6 @@
 // The progress text on a terminal is cut to the terminal's width so that it never wraps: it
 // keeps the start (what is being done) and the end (the name) around "..." in the middle.
-#include "platform/posix/progress_line.h"
+#include "platform/progress_line.h"
 
 #include <cstdio>
 #include <random>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include "../readable_text.h"
+#include "readable_text.h"
 
 namespace Tallyroot::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix/progress_line.h"
+#include "platform/progress_line.h"
 
 #include <vector>
 
