@@ -1,6 +1,6 @@
 #include "actions/action.h"
 
-#include "driver/messages.h"
+#include "base/catalogue.h"
 
 namespace Tallyroot {
 

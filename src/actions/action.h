@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "actions/output_writer.h"
-#include "walk/entry_store.h"
+#include "base/element_record.h"
 
 namespace Tallyroot {
 

@@ -1,8 +1,8 @@
 #include "actions/list_comparing_action.h"
 
-#include "actions/element_paths.h"
 #include "actions/list_line.h"
 #include "actions/storer.h"
+#include "base/element_paths.h"
 #include "checksum/file_digest.h"
 
 namespace Tallyroot {
@@ -11,8 +11,8 @@ ListComparingAction::ListComparingAction(OutputWriter* writer, platform::File* c
                                          platform::File* storeHandle, std::u16string storePath)
     : Action(writer), merge_(*writer, compareHandle), storePath_(std::move(storePath)) {
   if (storeHandle != nullptr) list_ = std::make_unique<ListWriter>(storeHandle);
-  pathBuffer.reserve(32847);
-  lineBuffer.reserve(32847);
+  pathBuffer.reserve(kTextBufferUnits);
+  lineBuffer.reserve(kTextBufferUnits);
 }
 
 bool ListComparingAction::seek(std::u16string_view root, const ElementRecord& record,

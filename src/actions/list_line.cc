@@ -1,7 +1,7 @@
 #include "actions/list_line.h"
 
-#include "actions/format.h"
-#include "walk/case_folding.h"
+#include "base/case_folding.h"
+#include "base/format.h"
 
 namespace Tallyroot {
 

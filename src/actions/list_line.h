@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "walk/entry_store.h"
+#include "base/element_record.h"
 
 namespace Tallyroot {
 

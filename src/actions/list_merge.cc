@@ -1,12 +1,12 @@
 #include "actions/list_merge.h"
 
 #include "actions/checksum_field.h"
-#include "actions/element_paths.h"
-#include "actions/format.h"
 #include "actions/list_line.h"
 #include "actions/storer.h"
-#include "driver/messages.h"
-#include "walk/glob_pattern.h"
+#include "base/catalogue.h"
+#include "base/element_paths.h"
+#include "base/format.h"
+#include "base/glob_pattern.h"
 
 namespace Tallyroot {
 

@@ -14,7 +14,7 @@
 #include "actions/list_line.h"
 #include "actions/list_reader.h"
 #include "actions/output_writer.h"
-#include "walk/entry_store.h"
+#include "base/element_record.h"
 
 namespace Tallyroot {
 

@@ -9,14 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/element_record.h"
 #include "platform/error_codes.h"
 #include "platform/file.h"
 
 namespace Tallyroot {
-
-// The longest line a list may hold, in code units with its line end (the program's line
-// buffers hold 32,847 units with a terminating zero).
-inline constexpr std::size_t kMaxListLineUnits = 32846;
 
 class ListReader {
  public:

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "actions/format.h"
 #include "actions/result_tally.h"
+#include "base/format.h"
 #include "platform/console.h"
 #include "platform/standard_output.h"
 

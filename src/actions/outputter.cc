@@ -1,13 +1,13 @@
 #include "actions/outputter.h"
 
-#include "actions/element_paths.h"
+#include "base/catalogue.h"
+#include "base/element_paths.h"
 #include "checksum/file_digest.h"
-#include "driver/messages.h"
 
 namespace Tallyroot {
 
 Outputter::Outputter(OutputWriter* writer) : Action(writer) {
-  pathBuffer.reserve(32847);
+  pathBuffer.reserve(kTextBufferUnits);
 }
 
 bool Outputter::visitFolder(std::u16string_view root, const ElementRecord& record, std::uint32_t) {

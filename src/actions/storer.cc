@@ -1,9 +1,9 @@
 #include "actions/storer.h"
 
-#include "actions/element_paths.h"
 #include "actions/list_line.h"
+#include "base/catalogue.h"
+#include "base/element_paths.h"
 #include "checksum/file_digest.h"
-#include "driver/messages.h"
 
 namespace Tallyroot {
 
@@ -36,8 +36,8 @@ void reportListError(OutputWriter& writer, std::u16string_view listPath, std::ui
 
 Storer::Storer(OutputWriter* writer, platform::File* storeHandle, std::u16string storePath)
     : Action(writer), list_(storeHandle), storePath_(std::move(storePath)) {
-  pathBuffer.reserve(32847);
-  lineBuffer.reserve(32847);
+  pathBuffer.reserve(kTextBufferUnits);
+  lineBuffer.reserve(kTextBufferUnits);
 }
 
 void Storer::storeLine() {

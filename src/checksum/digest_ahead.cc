@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "actions/element_paths.h"
+#include "base/element_paths.h"
 #include "checksum/file_digest.h"
 #include "checksum/md5_multibuffer.h"
 #include "checksum/whole_file.h"

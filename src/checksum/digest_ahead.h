@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/element_record.h"
 #include "checksum/crc32.h"
-#include "walk/entry_store.h"
 
 namespace Tallyroot {
 

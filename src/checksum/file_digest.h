@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "base/element_record.h"
 #include "checksum/crc32.h"
-#include "walk/entry_store.h"
 
 namespace Tallyroot {
 

@@ -1,6 +1,6 @@
 #include "driver/options.h"
 
-#include "walk/case_folding.h"
+#include "base/case_folding.h"
 
 namespace Tallyroot {
 namespace {

@@ -9,8 +9,9 @@
 #include "actions/output_writer.h"
 #include "actions/outputter.h"
 #include "actions/storer.h"
+#include "base/catalogue.h"
+#include "base/glob_pattern.h"
 #include "checksum/file_digest.h"
-#include "driver/messages.h"
 #include "driver/options.h"
 #include "driver/path_resolution.h"
 #include "driver/run_report.h"
@@ -24,7 +25,6 @@
 #include "platform/standard_output.h"
 #include "platform/virtual_memory.h"
 #include "walk/directory_parser.h"
-#include "walk/glob_pattern.h"
 #include "walk/tree_walk.h"
 
 namespace Tallyroot {

@@ -1,7 +1,7 @@
 #include "driver/run_report.h"
 
-#include "actions/format.h"
-#include "driver/messages.h"
+#include "base/catalogue.h"
+#include "base/format.h"
 
 #ifndef TALLYROOT_VERSION
 #error "the build must define TALLYROOT_VERSION, the project's version as text"

@@ -13,47 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/record_head.h"
+#include "base/element_record.h"
 
 namespace Tallyroot {
-
-// One element as listed: the 44-byte head, then its zero-terminated path.
-struct ElementRecord : platform::RecordHead {
-  static constexpr std::size_t kPathOffset = sizeof(platform::RecordHead);
-
-  char16_t* path() {
-    return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(this) + kPathOffset);
-  }
-  const char16_t* path() const {
-    return reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(this) + kPathOffset);
-  }
-  std::u16string_view pathView() const { return std::u16string_view(path()); }
-};
-
-struct ElementList;
-
-// A file's checksum slot: crc fills word 0, md5 words 0 to 3, sha256 all eight.
-inline constexpr std::size_t kChecksumWords = 8;
-
-struct ElementEntry {
-  ElementRecord* record = nullptr;
-  std::unique_ptr<ElementList> children;        // a folder's own elements; none for a file
-  std::uint32_t checksum[kChecksumWords] = {};  // a file's checksum as its visit leaves it
-};
-
-struct ElementList {
-  std::vector<ElementEntry> entries;
-};
-
-struct PathRecord {
-  std::uint8_t isFolder = 0;
-  std::u16string root;
-};
-
-// Room kept committed after every slot: a 44-byte head and 32,768 code units of path.
-inline constexpr std::size_t kSlotHeadroom = 65580;
-// Longest path (in code units, without the terminator) a record can hold.
-inline constexpr std::size_t kMaxRecordPathUnits = 32767;
 
 class EntryArena {
  public:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "actions/element_paths.h"
+#include "base/element_paths.h"
 
 namespace Tallyroot {
 namespace {

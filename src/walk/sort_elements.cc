@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "walk/case_folding.h"
+#include "base/case_folding.h"
 
 namespace Tallyroot {
 namespace {

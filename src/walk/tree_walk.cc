@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "actions/action.h"
-#include "actions/element_paths.h"
+#include "base/element_paths.h"
+#include "base/glob_pattern.h"
 #include "checksum/digest_ahead.h"
 #include "checksum/file_digest.h"
 #include "platform/file_info.h"
 #include "platform/interruption.h"
 #include "walk/directory_parser.h"
-#include "walk/glob_pattern.h"
 #include "walk/sort_elements.h"
 
 namespace Tallyroot {

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "actions/comparer.h"
-#include "actions/element_paths.h"
 #include "actions/outputter.h"
 #include "actions/storer.h"
+#include "base/catalogue.h"
+#include "base/element_paths.h"
 #include "checksum/file_digest.h"
-#include "driver/messages.h"
 #include "platform/file.h"
 
 namespace Tallyroot {

@@ -2,7 +2,7 @@
 // Unicode's simple lower-case mappings above, whatever the runtime's own lower-casing says.
 #include <gtest/gtest.h>
 
-#include "walk/case_folding.h"
+#include "base/case_folding.h"
 
 namespace Tallyroot {
 namespace {

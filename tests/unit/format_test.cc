@@ -1,4 +1,4 @@
-#include "actions/format.h"
+#include "base/format.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,6 +1,6 @@
 // The exclude patterns: which relative paths a glob matches, how folder-only patterns and the
 // folders above a stored element count, and how an exclude file is read.
-#include "walk/glob_pattern.h"
+#include "base/glob_pattern.h"
 
 #include <gtest/gtest.h>
 

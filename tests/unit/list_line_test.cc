@@ -11,9 +11,9 @@
 
 #include "actions/list_line.h"
 #include "actions/list_reader.h"
+#include "base/case_folding.h"
 #include "platform/file.h"
 #include "readable_text.h"
-#include "walk/case_folding.h"
 #include "walk/entry_store.h"
 
 namespace Tallyroot {

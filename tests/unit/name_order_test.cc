@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/case_folding.h"
 #include "readable_text.h"
-#include "walk/case_folding.h"
 #include "walk/entry_store.h"
 #include "walk/sort_elements.h"
 

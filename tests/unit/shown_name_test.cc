@@ -1,10 +1,10 @@
-#include "actions/shown_name.h"
+#include "base/shown_name.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "actions/format.h"
+#include "base/format.h"
 #include "readable_text.h"
 
 namespace Tallyroot {

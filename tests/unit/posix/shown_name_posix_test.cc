@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "actions/shown_name.h"
+#include "base/shown_name.h"
 #include "platform/posix/name_encoding.h"
 
 namespace Tallyroot {

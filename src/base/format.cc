@@ -1,6 +1,6 @@
-#include "actions/format.h"
+#include "base/format.h"
 
-#include "actions/shown_name.h"
+#include "base/shown_name.h"
 
 namespace Tallyroot {
 namespace {

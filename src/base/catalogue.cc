@@ -1,4 +1,4 @@
-#include "driver/messages.h"
+#include "base/catalogue.h"
 
 #include "platform/messages.h"
 

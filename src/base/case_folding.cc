@@ -1,8 +1,8 @@
-#include "walk/case_folding.h"
+#include "base/case_folding.h"
 
 #include <array>
 
-#include "walk/lower_case_mappings.h"
+#include "base/lower_case_mappings.h"
 
 namespace Tallyroot {
 

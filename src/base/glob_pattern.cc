@@ -1,6 +1,6 @@
-#include "walk/glob_pattern.h"
+#include "base/glob_pattern.h"
 
-#include "walk/case_folding.h"
+#include "base/case_folding.h"
 
 namespace Tallyroot {
 namespace {

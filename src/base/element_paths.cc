@@ -1,6 +1,6 @@
-#include "actions/element_paths.h"
+#include "base/element_paths.h"
 
-#include "actions/format.h"
+#include "base/format.h"
 #include "platform/path_style.h"
 
 namespace Tallyroot {

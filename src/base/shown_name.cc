@@ -1,4 +1,4 @@
-#include "actions/shown_name.h"
+#include "base/shown_name.h"
 
 #include "platform/name_characters.h"
 

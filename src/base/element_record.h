@@ -1,0 +1,67 @@
+// The records every layer shares: one element as the walk lists it (the 44-byte head of a
+// directory entry, then its zero-terminated path), its place in its folder's list with its
+// checksum slot, and one record per path argument, with the sizes derived from one another.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/record_head.h"
+
+namespace Tallyroot {
+
+// One element as listed: the 44-byte head, then its zero-terminated path.
+struct ElementRecord : platform::RecordHead {
+  static constexpr std::size_t kPathOffset = sizeof(platform::RecordHead);
+
+  char16_t* path() {
+    return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(this) + kPathOffset);
+  }
+  const char16_t* path() const {
+    return reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(this) + kPathOffset);
+  }
+  std::u16string_view pathView() const { return std::u16string_view(path()); }
+};
+
+struct ElementList;
+
+// A file's checksum slot: crc fills word 0, md5 words 0 to 3, sha256 all eight.
+inline constexpr std::size_t kChecksumWords = 8;
+
+struct ElementEntry {
+  ElementRecord* record = nullptr;
+  std::unique_ptr<ElementList> children;        // a folder's own elements; none for a file
+  std::uint32_t checksum[kChecksumWords] = {};  // a file's checksum as its visit leaves it
+};
+
+struct ElementList {
+  std::vector<ElementEntry> entries;
+};
+
+struct PathRecord {
+  std::uint8_t isFolder = 0;
+  std::u16string root;
+};
+
+// Longest path (in code units, without the terminator) a record can hold: the longest path the
+// system accepts.
+inline constexpr std::size_t kMaxRecordPathUnits = 32767;
+// Room kept committed after every slot: a head and the longest path with its terminator.
+inline constexpr std::size_t kSlotHeadroom =
+    sizeof(platform::RecordHead) + sizeof(char16_t) * (kMaxRecordPathUnits + 1);
+static_assert(kSlotHeadroom == 65580);
+// The longest checksum field of a list line: the 64 hexadecimal digits of sha256.
+inline constexpr std::size_t kLongestChecksumUnits = 64;
+// The longest line a list may hold, in code units with its line end: at most 10 digits of path
+// index, '*', the longest path, '|', at most 20 characters of length, '|', the longest checksum
+// field, CR LF.
+inline constexpr std::size_t kMaxListLineUnits =
+    10 + 1 + kMaxRecordPathUnits + 1 + 20 + 1 + kLongestChecksumUnits + 2;
+// The text buffers of the actions, in code units with the terminator: a full path or a line.
+inline constexpr std::size_t kTextBufferUnits = kMaxListLineUnits + 1;
+
+}  // namespace Tallyroot
