@@ -3,7 +3,9 @@
 // fixed tree: the list reader and the merge must refuse or report, never read out of bounds.
 //
 // Input: one byte of choices (bit 0: results redirected or on a terminal; bit 1: checksum
-// type date or none, neither of which reads a file), then the list file's bytes as stored.
+// type date or none, neither of which reads a file; bit 2: the list is the rest of the input
+// written 64 times over, so that lines cross the reader's window and its refills), then the
+// list file's bytes.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -94,14 +96,18 @@ class ListFile {
   }
   ~ListFile() { std::filesystem::remove_all(folder_); }
 
-  void write(const std::uint8_t* data, std::size_t size) const {
+  void write(const std::uint8_t* data, std::size_t size, int copies) const {
     const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     FUZZ_CHECK(fd >= 0);
-    while (size > 0) {
-      const ssize_t put = ::write(fd, data, size);
-      FUZZ_CHECK(put > 0);
-      data += put;
-      size -= static_cast<std::size_t>(put);
+    for (int copy = 0; copy < copies; ++copy) {
+      const std::uint8_t* rest = data;
+      std::size_t left = size;
+      while (left > 0) {
+        const ssize_t put = ::write(fd, rest, left);
+        FUZZ_CHECK(put > 0);
+        rest += put;
+        left -= static_cast<std::size_t>(put);
+      }
     }
     ::close(fd);
   }
@@ -128,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::FuzzInput input(data, size);
   const std::uint8_t choices = input.takeByte();
-  listFile.write(data + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
+  listFile.write(data + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0, (choices & 4) != 0 ? 64 : 1);
 
   platform::ErrorCode error = platform::kErrorSuccess;
   platform::File stored =
