@@ -95,14 +95,17 @@ windows_stage() {
 # The unit and end-to-end tests built with sanitizers ($1: asan or tsan). The end-to-end tests
 # run the program of the same build, so its findings count too.
 sanitizer_stage() {
-  local name=$1 reports="$logs/$1-reports"
+  local name=$1 reports="$logs/$1-reports" runner=()
   mkdir -p "$reports"
   cmake --preset "$name"
   cmake --build --preset "$name"
+  # clang 14's ThreadSanitizer cannot map its shadow memory when the kernel randomises
+  # addresses with more than 28 bits; without randomisation it always can.
+  if [ "$name" = tsan ]; then runner=(setarch "$(uname -m)" -R); fi
   ASAN_OPTIONS="detect_leaks=1:log_path=$reports/asan" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan" \
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan" \
-    ctest --preset "$name" | tee "$logs/$name.txt" || true
+    "${runner[@]}" ctest --preset "$name" | tee "$logs/$name.txt" || true
   count_ctest "$logs/$name.txt"
   count_sanitizer_reports "$reports"
 }
