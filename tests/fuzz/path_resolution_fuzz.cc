@@ -1,8 +1,13 @@
 // Path arguments are the user's text: this target resolves them against a current directory
 // in both path styles and checks what the resolution promises. It only ever removes characters
 // from the joined text, so the result is never longer than argument and directory together;
-// a second normalisation changes nothing; a path below a root keeps that root and, outside
-// the verbatim Windows forms, holds no `.` or `..` segment and (POSIX) no doubled separator.
+// a path below a root keeps that root and, outside the verbatim Windows forms, holds no `.` or
+// `..` segment and (POSIX) no doubled separator.
+//
+// A second normalisation changes nothing, but only for what the program resolves: paths
+// joined to its current directory, which is always absolute. Relative text is not stable:
+// on Windows x\..\y:. loses x\..\ and leaves y:., a drive-relative path whose `.` the next
+// pass removes. So the current directory is made absolute here, the way the system's is.
 //
 // Input: one byte of choices (bit 0: Windows or POSIX style), the current directory as UTF-16
 // code units ended by a zero unit, then the argument.
@@ -46,6 +51,25 @@ std::size_t anchoredRootLength(std::u16string_view path, PathStyle style) {
   return path.size() >= 3 && path[1] == u':' && path[2] == u'\\' ? 3 : 0;
 }
 
+// What any text keeps through normalisation, absolute or not.
+void checkNormalisation(std::u16string_view text, PathStyle style) {
+  std::u16string normalised(text);
+  normalisePath(normalised, style);
+  FUZZ_CHECK(isSubsequence(normalised, text));
+}
+
+// The current directory as the system gives it: below a drive root or a UNC root on Windows,
+// below / on POSIX.
+std::u16string absoluteDirectory(std::u16string directory, PathStyle style) {
+  if (style == PathStyle::kPosix) {
+    if (directory.empty() || directory[0] != u'/') directory.insert(0, u"/");
+  } else if (!(directory.size() >= 3 && directory[1] == u':' && directory[2] == u'\\') &&
+             !directory.starts_with(u"\\\\")) {
+    directory.insert(0, u"C:\\");
+  }
+  return directory;
+}
+
 void checkResolution(std::u16string_view directory, std::u16string_view argument, PathStyle style) {
   const char16_t separator = pathSeparator(style);
   const std::u16string resolved = resolvePathArgument(argument, directory, style);
@@ -80,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (input.takeByte() & 1) != 0 ? platform::PathStyle::kWindows : platform::PathStyle::kPosix;
   const std::u16string directory = input.takeText(0);
   const std::u16string argument = input.takeRest();
-  fuzz::checkResolution(directory, argument, style);
+  fuzz::checkNormalisation(directory, style);
+  fuzz::checkNormalisation(argument, style);
+  fuzz::checkResolution(fuzz::absoluteDirectory(directory, style), argument, style);
   return 0;
 }
