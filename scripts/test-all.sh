@@ -1,50 +1,169 @@
 #!/usr/bin/env bash
-# Builds both builds and runs every test: the unit tests and the end-to-end tests of the
-# native program, then the unit tests of the Windows build and the same end-to-end tests
-# against Tallyroot.exe, both under Wine. Ends with one line that counts them all.
+# Builds every build and runs every test: the check that no source folder includes a layer
+# above it (layers); the unit tests and the end-to-end tests of the native program, then the unit tests of the Windows build and the same end-to-end tests
+# against Tallyroot.exe, both under Wine; then the native unit and end-to-end tests again with
+# AddressSanitizer and UndefinedBehaviorSanitizer (asan) and with ThreadSanitizer (tsan), each
+# against the program of its own build, and every fuzz target for a few seconds (fuzz); then the
+# program alone built, installed, packaged as a .deb, checked with lintian and run (package).
+# Ends with one line that counts them all, and fails when anything failed.
+#
+# TALLYROOT_STAGES chooses stages, e.g. TALLYROOT_STAGES="asan tsan fuzz"; all by default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+stages=" ${TALLYROOT_STAGES:-layers native windows asan tsan fuzz package} "
+want() { [[ "$stages" == *" $1 "* ]]; }
+
 logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
+cleanup() {
+  if want windows; then wineserver -k >/dev/null 2>&1 || true; fi
+  rm -rf "$logs"
+}
+trap cleanup EXIT
 
-cmake --preset native
-cmake --build --preset native
-ctest --preset native | tee "$logs/native.txt"
+# Every stage's duration, for the log: CI has 90 minutes on two cores.
+timed() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "stage $name: $((SECONDS - start)) s"
+}
 
-cmake --preset windows
-cmake --build --preset windows
-
-export WINEDEBUG=-all
-export WINEPREFIX="$PWD/build/windows/wine-prefix"
-trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$logs"' EXIT
-
-ctest --preset windows | tee "$logs/windows.txt"
-
-echo "End-to-end tests of Tallyroot.exe under Wine:"
-TALLYROOT_E2E_WINE=1 \
-TALLYROOT_E2E_PROGRAM="$PWD/build/windows/Tallyroot.exe" \
-TALLYROOT_E2E_WINE_RUNNER="$PWD/cmake/wine-run.sh" \
-  build/native/tests/tallyroot_e2e_tests | tee "$logs/wine-e2e.txt"
-
-echo "The program alone, installed and packaged:"
-scripts/check-package.sh | tee "$logs/package.txt"
-
-# ctest: "N% tests passed, F tests failed out of T"; GoogleTest: "[  PASSED  ] P tests.",
-# "[  SKIPPED ] S tests", "[  FAILED  ] F tests".
 passed=0 failed=0 skipped=0
-for log in "$logs/native.txt" "$logs/windows.txt"; do
-  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+
+# ctest: "N% tests passed, F tests failed out of T".
+count_ctest() {
+  local line f t
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n 1 || true)
+  if [ -z "$line" ]; then
+    failed=$((failed + 1))  # ctest did not get as far as its summary
+    return
+  fi
   f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
   t=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
   passed=$((passed + t - f)) failed=$((failed + f))
-done
-p=$(grep -E '^\[  PASSED  \] [0-9]+ tests?\.' "$logs/wine-e2e.txt" | grep -oE '[0-9]+' | head -n 1 || true)
-s=$(grep -E '^\[  SKIPPED \] [0-9]+ tests?, listed below' "$logs/wine-e2e.txt" | grep -oE '[0-9]+' | head -n 1 || true)
-f=$(grep -E '^ *[0-9]+ FAILED TESTS?' "$logs/wine-e2e.txt" | grep -oE '[0-9]+' | head -n 1 || true)
-passed=$((passed + ${p:-0})) skipped=$((skipped + ${s:-0})) failed=$((failed + ${f:-0}))
-line=$(grep -E '^package: [0-9]+ passed, [0-9]+ failed' "$logs/package.txt" | tail -n 1)
-p=$(sed -E 's/^package: ([0-9]+) passed.*/\1/' <<<"$line")
-f=$(sed -E 's/.* ([0-9]+) failed$/\1/' <<<"$line")
-passed=$((passed + ${p:-0})) failed=$((failed + ${f:-1}))
+}
+
+# A sanitizer finding in a process whose exit status no test looks at (the program run by an
+# end-to-end test writes its errors to /dev/null) still fails the stage: every report goes to
+# a file of its own, and each file counts as a failure.
+count_sanitizer_reports() {
+  local report
+  for report in "$1"/*; do
+    [ -e "$report" ] || continue
+    echo "Sanitizer report $report:"
+    cat "$report"
+    failed=$((failed + 1))
+  done
+}
+
+# A script of ours that ends with "NAME: P passed, F failed" ($1: NAME, $2: its log).
+count_plain() {
+  local line
+  line=$(grep -E "^$1: [0-9]+ passed, [0-9]+ failed" "$2" | tail -n 1 || true)
+  if [ -z "$line" ]; then
+    failed=$((failed + 1))
+    return
+  fi
+  passed=$((passed + $(sed -E 's/^[^:]*: ([0-9]+) passed.*/\1/' <<<"$line")))
+  failed=$((failed + $(sed -E 's/.* ([0-9]+) failed$/\1/' <<<"$line")))
+}
+
+layers_stage() {
+  bash scripts/check-layers.sh | tee "$logs/layers.txt" || true
+  count_plain layers "$logs/layers.txt"
+}
+
+package_stage() {
+  bash scripts/check-package.sh | tee "$logs/package.txt" || true
+  count_plain package "$logs/package.txt"
+}
+
+native_stage() {
+  cmake --preset native
+  cmake --build --preset native
+  ctest --preset native | tee "$logs/native.txt" || true
+  count_ctest "$logs/native.txt"
+}
+
+windows_stage() {
+  cmake --preset windows
+  cmake --build --preset windows
+  # The end-to-end tests of the Windows program are a program of the native build.
+  if ! want native; then
+    cmake --preset native
+    cmake --build --preset native --target tallyroot_e2e_tests
+  fi
+
+  export WINEDEBUG=-all
+  export WINEPREFIX="$PWD/build/windows/wine-prefix"
+
+  ctest --preset windows | tee "$logs/windows.txt" || true
+  count_ctest "$logs/windows.txt"
+
+  echo "End-to-end tests of Tallyroot.exe under Wine:"
+  TALLYROOT_E2E_WINE=1 \
+  TALLYROOT_E2E_PROGRAM="$PWD/build/windows/Tallyroot.exe" \
+  TALLYROOT_E2E_WINE_RUNNER="$PWD/cmake/wine-run.sh" \
+    build/native/tests/tallyroot_e2e_tests | tee "$logs/wine-e2e.txt" || true
+  # GoogleTest: "[  PASSED  ] P tests.", "[  SKIPPED ] S tests", "F FAILED TESTS".
+  local p s f
+  p=$(grep -E '^\[  PASSED  \] [0-9]+ tests?\.' "$logs/wine-e2e.txt" | grep -oE '[0-9]+' | head -n 1 || true)
+  s=$(grep -E '^\[  SKIPPED \] [0-9]+ tests?, listed below' "$logs/wine-e2e.txt" | grep -oE '[0-9]+' | head -n 1 || true)
+  f=$(grep -E '^ *[0-9]+ FAILED TESTS?' "$logs/wine-e2e.txt" | grep -oE '[0-9]+' | head -n 1 || true)
+  if [ -z "$p$f" ]; then f=1; fi  # the suite ended before its summary
+  passed=$((passed + ${p:-0})) skipped=$((skipped + ${s:-0})) failed=$((failed + ${f:-0}))
+}
+
+# The unit and end-to-end tests built with sanitizers ($1: asan or tsan). The end-to-end tests
+# run the program of the same build, so its findings count too.
+sanitizer_stage() {
+  local name=$1 reports="$logs/$1-reports" runner=()
+  mkdir -p "$reports"
+  cmake --preset "$name"
+  cmake --build --preset "$name"
+  # clang 14's ThreadSanitizer cannot map its shadow memory when the kernel randomises
+  # addresses with more than 28 bits; without randomisation it always can.
+  if [ "$name" = tsan ]; then runner=(setarch "$(uname -m)" -R); fi
+  ASAN_OPTIONS="detect_leaks=1:log_path=$reports/asan" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan" \
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan" \
+    "${runner[@]}" ctest --preset "$name" | tee "$logs/$name.txt" || true
+  count_ctest "$logs/$name.txt"
+  count_sanitizer_reports "$reports"
+}
+
+# Every fuzz target from its seed corpus in tests/fuzz/corpus for a few seconds; what they
+# find new goes to build/fuzz/corpus, a crashing input to build/fuzz/findings.
+fuzz_stage() {
+  cmake --preset fuzz
+  cmake --build --preset fuzz
+  mkdir -p build/fuzz/findings
+  local target name
+  for target in build/fuzz/tests/fuzz/*_fuzz; do
+    name=$(basename "$target" _fuzz)
+    mkdir -p "build/fuzz/corpus/$name"
+    if "$target" -max_total_time=10 -timeout=10 -print_final_stats=1 \
+      -artifact_prefix="build/fuzz/findings/$name-" \
+      "build/fuzz/corpus/$name" "tests/fuzz/corpus/$name" >"$logs/fuzz-$name.txt" 2>&1; then
+      echo "fuzz $name: passed ($(grep -oE 'stat::number_of_executed_units: *[0-9]+' \
+        "$logs/fuzz-$name.txt" | grep -oE '[0-9]+$') runs)"
+      passed=$((passed + 1))
+    else
+      cat "$logs/fuzz-$name.txt"
+      echo "fuzz $name: FAILED (input kept in build/fuzz/findings/)"
+      failed=$((failed + 1))
+    fi
+  done
+}
+
+if want layers; then timed layers layers_stage; fi
+if want native; then timed native native_stage; fi
+if want windows; then timed windows windows_stage; fi
+if want asan; then timed asan sanitizer_stage asan; fi
+if want tsan; then timed tsan sanitizer_stage tsan; fi
+if want fuzz; then timed fuzz fuzz_stage; fi
+if want package; then timed package package_stage; fi
+
 echo "total: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ]

@@ -125,11 +125,13 @@ TEST(Crc32Test, FastPathsMatchTheTableForEveryLengthAndAlignment) {
 }
 
 TEST(Crc32Test, FastPathsMatchTheTableOnLargeBuffers) {
-  const auto data = randomBytes((4 << 20) + 64, 3);
+  constexpr std::size_t kLongest = (std::size_t{4} << 20) + 63;
+  constexpr std::size_t kLastOffset = 15;
+  // Room for the longest piece at the last offset: the engines must never read past it.
+  const auto data = randomBytes(kLongest + kLastOffset, 3);
   Engine engine;
-  for (const std::size_t length :
-       {std::size_t{4} << 20, (std::size_t{4} << 20) + 63, std::size_t{1000003}}) {
-    for (const std::size_t offset : {0, 1, 15}) {
+  for (const std::size_t length : {std::size_t{4} << 20, kLongest, std::size_t{1000003}}) {
+    for (const std::size_t offset : {std::size_t{0}, std::size_t{1}, kLastOffset}) {
       const unsigned char* piece = data.data() + offset;
       const unsigned int expected =
           run(engine, &Engine::updateBytewise, 0x0123ABCDu, piece, length);
