@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/format.h"
+#include "base/format.h"
 #include "fuzz_input.h"
 
 namespace Tallyroot::fuzz {

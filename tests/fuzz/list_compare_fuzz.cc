@@ -19,7 +19,7 @@
 #include "actions/comparer.h"
 #include "actions/output_writer.h"
 #include "checksum/file_digest.h"
-#include "driver/messages.h"
+#include "base/catalogue.h"
 #include "fuzz_input.h"
 #include "platform/console.h"
 #include "platform/file.h"
