@@ -28,6 +28,8 @@ struct Argument {
     switch (kind) {
       case FormatArg::Kind::kText:
         return FormatArg(std::u16string_view(text));
+      case FormatArg::Kind::kName:
+        return FormatArg(ShownName{text});
       case FormatArg::Kind::kInt32:
         return FormatArg(static_cast<std::int32_t>(bits));
       case FormatArg::Kind::kUInt32:
@@ -43,7 +45,12 @@ struct Argument {
 
 Argument takeArgument(FuzzInput& input) {
   Argument argument;
-  argument.kind = static_cast<FormatArg::Kind>(input.takeByte() % 5);
+  // Names shown with their control characters replaced are the formatter's business only in
+  // how a name is shown, which has tests of its own; here the conversions are fuzzed.
+  static constexpr FormatArg::Kind kKinds[] = {FormatArg::Kind::kText, FormatArg::Kind::kInt32,
+                                               FormatArg::Kind::kUInt32, FormatArg::Kind::kInt64,
+                                               FormatArg::Kind::kUInt64};
+  argument.kind = kKinds[input.takeByte() % 5];
   if (argument.kind == FormatArg::Kind::kText) {
     argument.text = input.takeText(0);
   } else {

@@ -37,6 +37,7 @@ class DiscardingOutput final : public platform::StandardOutput {
   void write(std::u16string_view text) override { written += text.size(); }
   void flush() override {}
   bool failed() const override { return false; }
+  platform::ErrorCode error() const override { return platform::kErrorSuccess; }
   std::size_t written = 0;
 
  private:
