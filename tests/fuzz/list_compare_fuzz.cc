@@ -18,8 +18,8 @@
 
 #include "actions/comparer.h"
 #include "actions/output_writer.h"
-#include "checksum/file_digest.h"
 #include "base/catalogue.h"
+#include "checksum/file_digest.h"
 #include "fuzz_input.h"
 #include "platform/console.h"
 #include "platform/file.h"

@@ -73,9 +73,9 @@ std::u16string absoluteDirectory(std::u16string directory, PathStyle style) {
 void checkResolution(std::u16string_view directory, std::u16string_view argument, PathStyle style) {
   const char16_t separator = pathSeparator(style);
   const std::u16string resolved = resolvePathArgument(argument, directory, style);
-  const bool absolute = isAbsolutePath(argument, style);
-  const std::u16string joined =
-      absolute ? std::u16string(argument) : joinPath(directory, argument, style);
+  // A drive-relative argument (C:x) is joined to the current directory when that lies on its
+  // drive, and to the drive's root otherwise.
+  const std::u16string joined = joinToCurrentFolder(argument, CurrentFolders{directory, {}}, style);
   FUZZ_CHECK(resolved.size() <= joined.size());
   FUZZ_CHECK(resolved.size() <= directory.size() + 1 + argument.size());
   FUZZ_CHECK(isSubsequence(resolved, joined));
