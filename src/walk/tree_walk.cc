@@ -9,7 +9,6 @@
 #include "base/glob_pattern.h"
 #include "checksum/digest_ahead.h"
 #include "checksum/file_digest.h"
-#include "platform/file_info.h"
 #include "platform/interruption.h"
 #include "walk/directory_parser.h"
 #include "walk/sort_elements.h"
@@ -65,7 +64,8 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
   ODirectoryParserW reader;
   std::unique_ptr<RecordedListing> recorded;
   if (context.listingAhead && !relative.empty()) recorded = context.listingAhead->take(folderPath);
-  const std::int32_t opened = reader.open(folderPath, context.enumFlags, std::move(recorded));
+  const std::int32_t opened =
+      reader.open(*context.fileSystem, folderPath, context.enumFlags, std::move(recorded));
   if (opened == 0) {
     const platform::FolderIdentity identity = reader.identity();
     if (std::find(context.folderChain.begin(), context.folderChain.end(), identity) !=
@@ -179,7 +179,7 @@ bool walkFilePath(WalkContext& context, std::u16string_view path) {
   ElementList list;
   const FolderRecords records(context.arena, list);
   ElementRecord* slot = context.arena.currentSlot();
-  if (platform::queryFileAttributes(path, *slot) != platform::kErrorSuccess) return false;
+  if (context.fileSystem->queryAttributes(path, *slot) != platform::kErrorSuccess) return false;
   slot->dwReserved0 = 0;
   slot->dwReserved1 = 0;
   std::char_traits<char16_t>::copy(slot->path(), name.data(), name.size());
