@@ -102,6 +102,15 @@ std::vector<WalkCase> walkCases() {
        .expected = {"enterFolder R/", "folderListed", "visitFile f in R", "visitFolder L in R",
                     "enterFolder R/L", "folderListed", "visitFile L/t in R", "endPath R",
                     "result true"}},
+      {.name = "TwoLinksToOneFolderAreBothEntered",
+       .tree = {{"R", {{{"L1", kLink}, {"L2", kLink}}}},
+                {"R/L1", linkTo("T")},
+                {"R/L2", linkTo("T")},
+                {"T", {{{"t"}}}}},
+       .expected = {"enterFolder R/", "folderListed", "visitFolder L1 in R", "enterFolder R/L1",
+                    "folderListed", "visitFile L1/t in R", "visitFolder L2 in R",
+                    "enterFolder R/L2", "folderListed", "visitFile L2/t in R", "endPath R",
+                    "result true"}},
       {.name = "NoFollowLeavesLinkedFolderOut",
        .tree = linked,
        .expected = {"enterFolder R/", "folderListed", "visitFile f in R", "endPath R",
@@ -192,8 +201,11 @@ std::vector<std::string> walk(const WalkCase& walkCase, bool listAhead) {
   if (!excludes.empty()) context.excludes = &excludes;
   if (listAhead) context.listingAhead = std::make_unique<ListingAhead>(fileSystem);
 
+  const std::size_t arenaUsed = context.arena.used();
   const bool result = walkFolderPath(context, wide("R"));
   action.calls.push_back(result ? "result true" : "result false");
+  // However the walk ended, the records of every folder it left are released.
+  EXPECT_EQ(context.arena.used(), arenaUsed);
   return action.calls;
 }
 
