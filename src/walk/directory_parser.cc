@@ -14,20 +14,18 @@ std::int32_t statusFromError(platform::ErrorCode error) {
 
 }  // namespace
 
-std::int32_t ODirectoryParserW::open(std::u16string_view folderPath, std::uint32_t flags) {
-  return open(folderPath, flags, nullptr);
-}
-
-std::int32_t ODirectoryParserW::open(std::u16string_view folderPath, std::uint32_t flags,
+std::int32_t ODirectoryParserW::open(const FileSystemView& fileSystem,
+                                     std::u16string_view folderPath, std::uint32_t flags,
                                      std::unique_ptr<RecordedListing> recorded) {
   close();
   std::u16string prefix(folderPath);
   if (prefix.empty() || prefix.back() != nativeSeparator()) prefix.push_back(nativeSeparator());
   recorded_ = std::move(recorded);
+  if (!recorded_) search_ = fileSystem.newSearch();
   const platform::ErrorCode error =
-      recorded_ ? recorded_->first(findData_) : search_.first(prefix, findData_);
+      recorded_ ? recorded_->first(findData_) : search_->first(prefix, findData_);
   if (error != platform::kErrorSuccess) {
-    search_.close();
+    search_.reset();
     recorded_.reset();
     return static_cast<std::int32_t>(platform::hresultFromWin32(error));
   }
@@ -78,12 +76,12 @@ std::int32_t ODirectoryParserW::next(ElementRecord* record) {
 }
 
 platform::ErrorCode ODirectoryParserW::fetchNext() {
-  return recorded_ ? recorded_->next(findData_) : search_.next(findData_);
+  return recorded_ ? recorded_->next(findData_) : search_->next(findData_);
 }
 
 void ODirectoryParserW::close() {
   if (!open_) return;
-  search_.close();
+  search_.reset();
   recorded_.reset();
   flags_ = 0;
   prefix_.clear();

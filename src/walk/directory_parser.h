@@ -10,6 +10,7 @@
 
 #include "platform/directory_search.h"
 #include "walk/entry_store.h"
+#include "walk/file_system_view.h"
 #include "walk/recorded_listing.h"
 
 namespace Tallyroot {
@@ -35,11 +36,11 @@ class ODirectoryParserW {
   ODirectoryParserW() = default;
   virtual ~ODirectoryParserW() { close(); }
 
-  // Starts the listing: 0, or a negative HRESULT when the folder cannot be listed.
-  std::int32_t open(std::u16string_view folderPath, std::uint32_t flags);
-  // The same, replaying a listing read ahead of time instead of asking the platform now.
-  std::int32_t open(std::u16string_view folderPath, std::uint32_t flags,
-                    std::unique_ptr<RecordedListing> recorded);
+  // Starts the listing with a search of `fileSystem`, or by replaying `recorded`, a listing
+  // read ahead of time, when there is one: 0, or a negative HRESULT when the folder cannot be
+  // listed.
+  std::int32_t open(const FileSystemView& fileSystem, std::u16string_view folderPath,
+                    std::uint32_t flags, std::unique_ptr<RecordedListing> recorded = nullptr);
   // 0: the next entry that passes the filter was written into `record`; 1 (S_FALSE): no
   // entry left; negative: the listing failed. Only a result of 0 writes to `record`.
   std::int32_t next(ElementRecord* record);
@@ -47,7 +48,7 @@ class ODirectoryParserW {
 
   // The identity of the folder being listed (valid while open).
   platform::FolderIdentity identity() const {
-    return recorded_ ? recorded_->identity() : search_.identity();
+    return recorded_ ? recorded_->identity() : search_->identity();
   }
 
  private:
@@ -57,7 +58,7 @@ class ODirectoryParserW {
   std::uint32_t flags_ = 0;
   std::u16string prefix_;
   platform::FoundEntry findData_;
-  platform::DirectorySearch search_;
+  std::unique_ptr<FolderSearch> search_;
   std::unique_ptr<RecordedListing> recorded_;
   bool open_ = false;
   std::int32_t status_ = platform::kEFail;

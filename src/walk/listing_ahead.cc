@@ -13,7 +13,8 @@ constexpr std::size_t kLookahead = 2;
 
 }  // namespace
 
-ListingAhead::ListingAhead() : lister_([this] { work(); }) {}
+ListingAhead::ListingAhead(const FileSystemView& fileSystem)
+    : fileSystem_(fileSystem), lister_([this] { work(); }) {}
 
 ListingAhead::~ListingAhead() {
   {
@@ -81,7 +82,7 @@ void ListingAhead::work() {
     path.push_back(nativeSeparator());  // listed as the walk lists it: with one separator
     lock.unlock();
     auto listing = std::make_unique<RecordedListing>();
-    listing->record(path);
+    listing->record(fileSystem_, path);
     lock.lock();
     subfolder->listing = std::move(listing);
     subfolder->state = State::kDone;

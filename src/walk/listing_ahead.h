@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "walk/entry_store.h"
+#include "walk/file_system_view.h"
 #include "walk/recorded_listing.h"
 
 namespace Tallyroot {
 
 class ListingAhead {
  public:
-  ListingAhead();
+  explicit ListingAhead(const FileSystemView& fileSystem = platformFileSystem());
   ~ListingAhead();
   ListingAhead(const ListingAhead&) = delete;
   ListingAhead& operator=(const ListingAhead&) = delete;
@@ -46,6 +47,7 @@ class ListingAhead {
   void work();
   Subfolder* claimWork();
 
+  const FileSystemView& fileSystem_;
   std::mutex mutex_;
   std::condition_variable workAvailable_;
   std::condition_variable recorded_;

@@ -5,18 +5,18 @@
 
 namespace Tallyroot {
 
-void RecordedListing::record(std::u16string_view folderPath) {
-  platform::DirectorySearch search;
+void RecordedListing::record(const FileSystemView& fileSystem, std::u16string_view folderPath) {
+  const std::unique_ptr<FolderSearch> search = fileSystem.newSearch();
   auto entry = std::make_unique<platform::FoundEntry>();
-  firstResult_ = search.first(folderPath, *entry);
+  firstResult_ = search->first(folderPath, *entry);
   if (firstResult_ != platform::kErrorSuccess) return;
-  identity_ = search.identity();
+  identity_ = search->identity();
   platform::ErrorCode result = platform::kErrorSuccess;
   do {
     heads_.push_back(entry->head);
     names_.append(entry->name, entry->nameLength);
     nameEnds_.push_back(static_cast<std::uint32_t>(names_.size()));
-    result = search.next(*entry);
+    result = search->next(*entry);
   } while (result == platform::kErrorSuccess);
   endResult_ = result;
 }

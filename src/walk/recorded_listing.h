@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "platform/directory_search.h"
+#include "walk/file_system_view.h"
 
 namespace Tallyroot {
 
 class RecordedListing {
  public:
-  // Lists `folderPath` to its end (or its first error) with the platform's search.
-  void record(std::u16string_view folderPath);
+  // Lists `folderPath` to its end (or its first error) with a search of `fileSystem`.
+  void record(const FileSystemView& fileSystem, std::u16string_view folderPath);
 
   // Replay: the result of the search's first() and next() calls, in turn.
   platform::ErrorCode first(platform::FoundEntry& entry);

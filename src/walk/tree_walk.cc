@@ -9,7 +9,6 @@
 #include "base/glob_pattern.h"
 #include "checksum/digest_ahead.h"
 #include "checksum/file_digest.h"
-#include "platform/file_info.h"
 #include "platform/interruption.h"
 #include "walk/directory_parser.h"
 #include "walk/sort_elements.h"
@@ -29,25 +28,62 @@ void appendPathRecord(WalkContext& context, std::uint8_t isFolder, std::u16strin
   record.root.assign(root);
 }
 
-// A folder's records, and every record listed below it, are needed only while the walk is
-// inside the folder: when it leaves, the entries go and the arena drops back to where the
-// folder's listing began. Whoever held the records (the digest and listing read-ahead) has
-// let go of them by then.
-class FolderRecords {
+// Everything the walk holds while it is inside one folder, let go in one place when it leaves,
+// whichever way it leaves: the folder's place on the chain of folders it is inside, the
+// announcement of its sorted listing to the action and to the read-ahead, and its records.
+// The read-ahead lets go of the records before they are released: the digest workers are
+// waited for when their folder ends.
+class FolderScope {
  public:
-  FolderRecords(EntryArena& arena, ElementList& list)
-      : arena_(arena), list_(list), mark_(arena.mark()) {}
-  ~FolderRecords() {
-    std::vector<ElementEntry>().swap(list_.entries);
-    arena_.releaseTo(mark_);
+  FolderScope(WalkContext& context, ElementList& list) : context_(context), list_(list) {}
+  ~FolderScope() {
+    if (announced_) {
+      context_.action->listingDone();
+      if (DigestAhead* ahead = context_.digest->ahead.get()) ahead->endFolder();
+      if (context_.listingAhead) context_.listingAhead->endFolder();
+    }
+    if (entered_) context_.folderChain.pop_back();
+    if (holdsRecords_) {
+      // A folder's records, and every record listed below it, go with it: the arena drops
+      // back to where the folder's listing began.
+      std::vector<ElementEntry>().swap(list_.entries);
+      context_.arena.releaseTo(recordsFrom_);
+    }
   }
-  FolderRecords(const FolderRecords&) = delete;
-  FolderRecords& operator=(const FolderRecords&) = delete;
+  FolderScope(const FolderScope&) = delete;
+  FolderScope& operator=(const FolderScope&) = delete;
+
+  // The walk is inside the folder: a link back to it is not followed.
+  void enter(const platform::FolderIdentity& identity) {
+    context_.folderChain.push_back(identity);
+    entered_ = true;
+  }
+  // The records placed from here on belong to this folder.
+  void holdRecords() {
+    recordsFrom_ = context_.arena.mark();
+    holdsRecords_ = true;
+  }
+  // The sorted listing below `root` is handed to the read-ahead and to the action.
+  void announce(std::u16string_view root) {
+    const ElementEntry* entries = list_.entries.data();
+    const std::size_t count = list_.entries.size();
+    if (DigestAhead* ahead = context_.digest->ahead.get()) {
+      std::vector<std::uint8_t> toRead;
+      context_.action->markFilesToRead(pathIndexOf(context_), entries, count, toRead);
+      ahead->beginFolder(root, entries, count, toRead.data());
+    }
+    if (context_.listingAhead) context_.listingAhead->beginFolder(root, entries, count);
+    context_.action->listingSorted(entries, count);
+    announced_ = true;
+  }
 
  private:
-  EntryArena& arena_;
+  WalkContext& context_;
   ElementList& list_;
-  const EntryArena::Mark mark_;
+  bool entered_ = false;
+  bool holdsRecords_ = false;
+  bool announced_ = false;
+  EntryArena::Mark recordsFrom_;
 };
 
 // After a file's visit: the walk stops when the action asks it to, or when the file failed
@@ -56,48 +92,40 @@ bool mustStopAfterFile(const WalkContext& context, bool visited) {
   return context.action->runMustStop() || (!visited && !context.ignoreErrors);
 }
 
-bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_view relative,
-                ElementList& list) {
-  Action& action = *context.action;
-  std::u16string folderPath;
-  formatFullPath(folderPath, root, relative);
-
-  ODirectoryParserW reader;
+// Starts listing the folder, replaying its listing when it was read ahead: 0, or the error.
+std::int32_t openListing(WalkContext& context, std::u16string_view folderPath,
+                         std::u16string_view relative, ODirectoryParserW& reader) {
   std::unique_ptr<RecordedListing> recorded;
   if (context.listingAhead && !relative.empty()) recorded = context.listingAhead->take(folderPath);
-  const std::int32_t opened = reader.open(folderPath, context.enumFlags, std::move(recorded));
-  if (opened == 0) {
-    const platform::FolderIdentity identity = reader.identity();
-    if (std::find(context.folderChain.begin(), context.folderChain.end(), identity) !=
-        context.folderChain.end()) {
-      // A link back to a folder this walk is inside: its entry was visited, but entering it
-      // would walk the same folders again and again under ever longer paths.
-      return true;
-    }
-    const std::uint64_t topVolume =
-        context.folderChain.empty() ? identity.volume : context.folderChain.front().volume;
-    if ((context.enumFlags & kEnumOneFileSystem) && identity.volume != topVolume &&
-        identity.volume != platform::kUnknownVolume && topVolume != platform::kUnknownVolume) {
-      // On another file system: visited, not entered.
-      return true;
-    }
-    context.folderChain.push_back(identity);
-  }
-  action.enterFolder(folderPath);
-  if (opened != 0) {
-    action.folderError(folderPath, static_cast<std::uint32_t>(opened));
+  return reader.open(*context.fileSystem, folderPath, context.enumFlags, std::move(recorded));
+}
+
+// Whether the walk goes into a folder it could open; its entry was visited either way.
+bool mayEnter(const WalkContext& context, const platform::FolderIdentity& identity) {
+  if (std::find(context.folderChain.begin(), context.folderChain.end(), identity) !=
+      context.folderChain.end()) {
+    // A link back to a folder this walk is inside: entering it would walk the same folders
+    // again and again under ever longer paths.
     return false;
   }
+  const std::uint64_t topVolume =
+      context.folderChain.empty() ? identity.volume : context.folderChain.front().volume;
+  // With -onefilesystem, a folder on another file system is not entered.
+  return !((context.enumFlags & kEnumOneFileSystem) && identity.volume != topVolume &&
+           identity.volume != platform::kUnknownVolume && topVolume != platform::kUnknownVolume);
+}
 
-  const FolderRecords records(context.arena, list);
+// Reads the whole listing into the folder's records, leaving out what the excludes match.
+// False, after reporting the folder, when the listing fails or memory runs out.
+bool readListing(WalkContext& context, ODirectoryParserW& reader, std::u16string_view root,
+                 std::u16string_view folderPath, ElementList& list) {
   const std::size_t rootPrefix = root.size() + 1;
   for (;;) {
     ElementRecord* slot = context.arena.currentSlot();
     const std::int32_t result = reader.next(slot);
-    if (result == 1) break;
+    if (result == 1) return true;
     if (result < 0) {
-      action.folderError(folderPath, static_cast<std::uint32_t>(result));
-      context.folderChain.pop_back();
+      context.action->folderError(folderPath, static_cast<std::uint32_t>(result));
       return false;
     }
     // Keep the path relative to the root: the bare name in the top folder, sub\name below.
@@ -110,61 +138,69 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
     }
     appendElement(list, slot);
     if (context.arena.advanceArena() == nullptr) {
-      action.folderError(folderPath, kOutOfMemory);
-      context.folderChain.pop_back();
+      context.action->folderError(folderPath, kOutOfMemory);
       return false;
     }
   }
+}
 
-  ++context.foldersListed;
-  sortElements(list.entries.data(), list.entries.size());
-  DigestAhead* ahead = context.digest->ahead.get();
-  if (ahead != nullptr) {
-    std::vector<std::uint8_t> toRead;
-    action.markFilesToRead(pathIndexOf(context), list.entries.data(), list.entries.size(), toRead);
-    ahead->beginFolder(root, list.entries.data(), list.entries.size(), toRead.data());
-  }
-  if (context.listingAhead)
-    context.listingAhead->beginFolder(root, list.entries.data(), list.entries.size());
-  action.listingSorted(list.entries.data(), list.entries.size());
-  action.folderListed();
+bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_view relative,
+                ElementList& list);
 
-  bool completed = true;
+// Visits the sorted entries in turn, each subfolder's contents right after the subfolder.
+// False when the walk stopped before the end.
+bool visitEntries(WalkContext& context, std::u16string_view root, ElementList& list) {
+  Action& action = *context.action;
   for (ElementEntry& entry : list.entries) {
     // An interruption stops the walk between two elements, like any other stop.
-    if (platform::interruptionRequested()) {
-      completed = false;
-      break;
-    }
+    if (platform::interruptionRequested()) return false;
     const ElementRecord& record = *entry.record;
     if (record.isDirectory()) {
       action.visitFolder(root, record, pathIndexOf(context));
       if (isUnfollowedLink(record, context.enumFlags)) {
-        if (action.runMustStop()) {
-          completed = false;
-          break;
-        }
+        if (action.runMustStop()) return false;
         continue;
       }
-      if (action.runMustStop() || !walkFolder(context, root, record.pathView(), *entry.children)) {
-        completed = false;
-        break;
-      }
+      if (action.runMustStop() || !walkFolder(context, root, record.pathView(), *entry.children))
+        return false;
     } else {
       ++context.filesVisited;
       const bool visited =
           action.visitFile(root, *context.digest, entry.checksum, record, pathIndexOf(context));
-      if (mustStopAfterFile(context, visited)) {
-        completed = false;
-        break;
-      }
+      if (mustStopAfterFile(context, visited)) return false;
     }
   }
-  action.listingDone();
-  if (ahead != nullptr) ahead->endFolder();
-  if (context.listingAhead) context.listingAhead->endFolder();
-  context.folderChain.pop_back();
-  return completed;
+  return true;
+}
+
+// Walks one folder: open it and make sure it may be entered, read its listing, sort and
+// announce it, visit its entries, and leave it (the scope does that on every way out).
+bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_view relative,
+                ElementList& list) {
+  std::u16string folderPath;
+  formatFullPath(folderPath, root, relative);
+  ODirectoryParserW reader;
+  FolderScope scope(context, list);
+
+  const std::int32_t opened = openListing(context, folderPath, relative, reader);
+  if (opened == 0) {
+    if (!mayEnter(context, reader.identity())) return true;
+    scope.enter(reader.identity());
+  }
+  context.action->enterFolder(folderPath);
+  if (opened != 0) {
+    context.action->folderError(folderPath, static_cast<std::uint32_t>(opened));
+    return false;
+  }
+
+  scope.holdRecords();
+  if (!readListing(context, reader, root, folderPath, list)) return false;
+  ++context.foldersListed;
+  sortElements(list.entries.data(), list.entries.size());
+  scope.announce(root);
+  context.action->folderListed();
+
+  return visitEntries(context, root, list);
 }
 
 }  // namespace
@@ -177,9 +213,10 @@ bool walkFilePath(WalkContext& context, std::u16string_view path) {
       split == std::u16string_view::npos ? path : path.substr(split + 1);
 
   ElementList list;
-  const FolderRecords records(context.arena, list);
+  FolderScope scope(context, list);
+  scope.holdRecords();
   ElementRecord* slot = context.arena.currentSlot();
-  if (platform::queryFileAttributes(path, *slot) != platform::kErrorSuccess) return false;
+  if (context.fileSystem->queryAttributes(path, *slot) != platform::kErrorSuccess) return false;
   slot->dwReserved0 = 0;
   slot->dwReserved1 = 0;
   std::char_traits<char16_t>::copy(slot->path(), name.data(), name.size());

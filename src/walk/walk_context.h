@@ -7,6 +7,7 @@
 
 #include "platform/directory_search.h"
 #include "walk/entry_store.h"
+#include "walk/file_system_view.h"
 #include "walk/listing_ahead.h"
 
 namespace Tallyroot {
@@ -21,6 +22,8 @@ struct WalkContext {
   std::vector<PathRecord> pathRecords;
   char16_t checksumType = u'm';  // 'c' crc, 'm' md5, 's' sha256, 'd' date, 'n' none
   std::uint32_t enumFlags = 0x7;
+  // Where folders are listed and file arguments are asked about; tests hand in a made-up tree.
+  const FileSystemView* fileSystem = &platformFileSystem();
   Action* action = nullptr;
   FileDigestContext* digest = nullptr;
   bool ignoreErrors = false;

@@ -1,0 +1,255 @@
+// The tree walk on made-up trees: which calls the action receives, in which order, what the
+// filters leave out and where the walk stops. The trees live in memory behind the walk's
+// file-system view, so every case runs the same on every platform and needs no real folder.
+#include "walk/tree_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "base/glob_pattern.h"
+#include "checksum/file_digest.h"
+#include "fake_tree.h"
+#include "platform/virtual_memory.h"
+#include "walk/directory_parser.h"
+#include "walk/file_system_view.h"
+#include "walk/listing_ahead.h"
+
+namespace Tallyroot {
+namespace {
+
+using namespace fake;
+using platform::ErrorCode;
+using platform::kAttributeDirectory;
+using platform::kAttributeHidden;
+using platform::kAttributeReparsePoint;
+using platform::kAttributeSystem;
+
+struct WalkCase {
+  const char* name;
+  FakeTree tree;
+  std::vector<std::string> expected;
+  std::uint32_t extraFlags = 0;
+  std::vector<std::string> excludes = {};
+  bool ignoreErrors = false;
+  std::string failFile = {};  // the action fails this file
+  std::string stopAt = {};    // the action asks the run to stop at this element
+};
+
+FakeTree exampleTree() {
+  return {{"R", {{{"a.txt"}, {"B", kAttributeDirectory}, {"c.txt"}}}}, {"R/B", {{{"x.txt"}}}}};
+}
+
+// Every walk ends with its result, "result true" or "result false", after the calls.
+const std::vector<std::string> kExampleWalk = {
+    "enterFolder R/",  "folderListed", "visitFile a.txt in R",   "visitFolder B in R",
+    "enterFolder R/B", "folderListed", "visitFile B/x.txt in R", "visitFile c.txt in R",
+    "endPath R",       "result true"};
+
+std::vector<WalkCase> walkCases() {
+  const ErrorCode denied = platform::kErrorAccessDenied;
+  const FakeTree hiddenAndSystem = {{"R",
+                                     {{{"h", kAttributeHidden},
+                                       {"s", kAttributeSystem},
+                                       {"v"},
+                                       {"G", kAttributeDirectory | kAttributeHidden}}}},
+                                    {"R/G", {{{"inside"}}}}};
+  const FakeTree linked = {{"R", {{{"L", kLink}, {"f"}}}}, {"R/L", linkTo("T")}, {"T", {{{"t"}}}}};
+  const FakeTree otherVolume = {{"R", {{{"M", kAttributeDirectory}, {"n"}}}},
+                                {"R/M", onVolume({{"m"}}, 2)}};
+  return {
+      {.name = "FilesAndASubfolderInNameOrder", .tree = exampleTree(), .expected = kExampleWalk},
+      {.name = "NamesSortedWithoutRegardToCase",
+       .tree = {{"R", {{{"b"}, {"A"}, {"D"}}}}},
+       .expected = {"enterFolder R/", "folderListed", "visitFile A in R", "visitFile b in R",
+                    "visitFile D in R", "endPath R", "result true"}},
+      {.name = "EmptyFolder",
+       .tree = {{"R", {}}},
+       .expected = {"enterFolder R/", "folderListed", "endPath R", "result true"}},
+      {.name = "EmptySubfolderIsEnteredAndLeft",
+       .tree = {{"R", {{{"E", kAttributeDirectory}, {"f"}}}}, {"R/E", {}}},
+       .expected = {"enterFolder R/", "folderListed", "visitFolder E in R", "enterFolder R/E",
+                    "folderListed", "visitFile f in R", "endPath R", "result true"}},
+      {.name = "HiddenAndSystemLeftOutByDefault",
+       .tree = hiddenAndSystem,
+       .expected = {"enterFolder R/", "folderListed", "visitFile v in R", "endPath R",
+                    "result true"}},
+      {.name = "HiddenShownWithItsFlag",
+       .tree = hiddenAndSystem,
+       .expected = {"enterFolder R/", "folderListed", "visitFolder G in R", "enterFolder R/G",
+                    "folderListed", "visitFile G/inside in R", "visitFile h in R",
+                    "visitFile v in R", "endPath R", "result true"},
+       .extraFlags = kEnumHidden},
+      {.name = "SystemShownWithItsFlag",
+       .tree = hiddenAndSystem,
+       .expected = {"enterFolder R/", "folderListed", "visitFile s in R", "visitFile v in R",
+                    "endPath R", "result true"},
+       .extraFlags = kEnumSystem},
+      {.name = "ExcludedFilesAndFoldersAreNeitherVisitedNorEntered",
+       .tree = {{"R", {{{"a.log"}, {"B", kAttributeDirectory}, {"C", kAttributeDirectory}, {"d"}}}},
+                {"R/B", {{{"x"}}}},
+                {"R/C", {{{"y.log"}, {"z"}}}}},
+       .expected = {"enterFolder R/", "folderListed", "visitFolder C in R", "enterFolder R/C",
+                    "folderListed", "visitFile C/z in R", "visitFile d in R", "endPath R",
+                    "result true"},
+       .excludes = {"*.log", "B/", "C/y.log"}},
+      {.name = "LinkedFolderIsFollowedByDefault",
+       .tree = linked,
+       .expected = {"enterFolder R/", "folderListed", "visitFile f in R", "visitFolder L in R",
+                    "enterFolder R/L", "folderListed", "visitFile L/t in R", "endPath R",
+                    "result true"}},
+      {.name = "TwoLinksToOneFolderAreBothEntered",
+       .tree = {{"R", {{{"L1", kLink}, {"L2", kLink}}}},
+                {"R/L1", linkTo("T")},
+                {"R/L2", linkTo("T")},
+                {"T", {{{"t"}}}}},
+       .expected = {"enterFolder R/", "folderListed", "visitFolder L1 in R", "enterFolder R/L1",
+                    "folderListed", "visitFile L1/t in R", "visitFolder L2 in R",
+                    "enterFolder R/L2", "folderListed", "visitFile L2/t in R", "endPath R",
+                    "result true"}},
+      {.name = "NoFollowLeavesLinkedFolderOut",
+       .tree = linked,
+       .expected = {"enterFolder R/", "folderListed", "visitFile f in R", "endPath R",
+                    "result true"},
+       .extraFlags = kEnumNoFollow},
+      {.name = "NoFollowWithSystemVisitsLinkedFolderWithoutEnteringIt",
+       .tree = linked,
+       .expected = {"enterFolder R/", "folderListed", "visitFile f in R", "visitFolder L in R",
+                    "endPath R", "result true"},
+       .extraFlags = kEnumNoFollow | kEnumSystem},
+      {.name = "LinkBackToAnOuterFolderIsVisitedButNotEntered",
+       .tree = {{"R", {{{"B", kAttributeDirectory}}}},
+                {"R/B", {{{"up", kLink}, {"x"}}}},
+                {"R/B/up", linkTo("R")}},
+       .expected = {"enterFolder R/", "folderListed", "visitFolder B in R", "enterFolder R/B",
+                    "folderListed", "visitFolder B/up in R", "visitFile B/x in R", "endPath R",
+                    "result true"}},
+      {.name = "FolderOnAnotherFileSystemIsEnteredByDefault",
+       .tree = otherVolume,
+       .expected = {"enterFolder R/", "folderListed", "visitFolder M in R", "enterFolder R/M",
+                    "folderListed", "visitFile M/m in R", "visitFile n in R", "endPath R",
+                    "result true"}},
+      {.name = "OneFileSystemVisitsFolderOnAnotherWithoutEnteringIt",
+       .tree = otherVolume,
+       .expected = {"enterFolder R/", "folderListed", "visitFolder M in R", "visitFile n in R",
+                    "endPath R", "result true"},
+       .extraFlags = kEnumOneFileSystem},
+      {.name = "FailedFileStopsTheWalk",
+       .tree = exampleTree(),
+       .expected = {"enterFolder R/", "folderListed", "visitFile a.txt in R", "result false"},
+       .failFile = "a.txt"},
+      {.name = "FailedFileIsPassedOverWhenErrorsAreIgnored",
+       .tree = exampleTree(),
+       .expected = kExampleWalk,
+       .ignoreErrors = true,
+       .failFile = "a.txt"},
+      {.name = "SubfolderThatCannotBeListedStopsTheWalkEvenWhenErrorsAreIgnored",
+       .tree = {{"R", {{{"B", kAttributeDirectory}, {"c"}}}}, {"R/B", unlistable(denied)}},
+       .expected = {"enterFolder R/", "folderListed", "visitFolder B in R", "enterFolder R/B",
+                    "folderError R/B 80070005", "result false"},
+       .ignoreErrors = true},
+      {.name = "TopFolderThatCannotBeListed",
+       .tree = {{"R", unlistable(denied)}},
+       .expected = {"enterFolder R/", "folderError R/ 80070005", "result false"}},
+      {.name = "ListingThatFailsHalfwayIsReportedBeforeAnyVisit",
+       .tree = {{"R", {{{"a"}, {"B", kAttributeDirectory}}}},
+                {"R/B", failingAfter({{"x"}, {"y"}}, platform::kErrorIoDevice)}},
+       .expected = {"enterFolder R/", "folderListed", "visitFile a in R", "visitFolder B in R",
+                    "enterFolder R/B", "folderError R/B 8007045D", "result false"}},
+      {.name = "ActionStopAtAFileEndsTheWalkEvenWhenErrorsAreIgnored",
+       .tree = exampleTree(),
+       .expected = {"enterFolder R/", "folderListed", "visitFile a.txt in R", "result false"},
+       .ignoreErrors = true,
+       .stopAt = "a.txt"},
+      {.name = "ActionStopAtAFolderLeavesItUnentered",
+       .tree = exampleTree(),
+       .expected = {"enterFolder R/", "folderListed", "visitFile a.txt in R", "visitFolder B in R",
+                    "result false"},
+       .stopAt = "B"},
+      {.name = "ActionStopInASubfolderEndsTheWholeWalk",
+       .tree = exampleTree(),
+       .expected = {"enterFolder R/", "folderListed", "visitFile a.txt in R", "visitFolder B in R",
+                    "enterFolder R/B", "folderListed", "visitFile B/x.txt in R", "result false"},
+       .stopAt = "B/x.txt"},
+  };
+}
+
+void PrintTo(const WalkCase& walkCase, std::ostream* out) {
+  *out << walkCase.name;
+}
+
+class TreeWalkTest : public ::testing::TestWithParam<WalkCase> {};
+
+std::vector<std::string> walk(const WalkCase& walkCase, bool listAhead) {
+  const FakeFileSystem fileSystem(walkCase.tree);
+  RecordingAction action(walkCase.failFile, walkCase.stopAt);
+  FileDigestContext digest;  // no workers: the fake action reads no file
+  ExcludeSet excludes;
+  for (const std::string& pattern : walkCase.excludes) excludes.add(wide(pattern));
+
+  WalkContext context;
+  EXPECT_TRUE(context.arena.create(platform::pageSize()));
+  context.fileSystem = &fileSystem;
+  context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath | walkCase.extraFlags;
+  context.action = &action;
+  context.digest = &digest;
+  context.ignoreErrors = walkCase.ignoreErrors;
+  if (!excludes.empty()) context.excludes = &excludes;
+  if (listAhead) context.listingAhead = std::make_unique<ListingAhead>(fileSystem);
+
+  const std::size_t arenaUsed = context.arena.used();
+  const bool result = walkFolderPath(context, wide("R"));
+  action.calls.push_back(result ? "result true" : "result false");
+  // However the walk ended, the records of every folder it left are released.
+  EXPECT_EQ(context.arena.used(), arenaUsed);
+  return action.calls;
+}
+
+TEST_P(TreeWalkTest, MakesTheExpectedCalls) {
+  EXPECT_EQ(walk(GetParam(), false), GetParam().expected);
+}
+
+// Listing subfolders ahead of the walk changes only when they are listed.
+TEST_P(TreeWalkTest, ListingAheadMakesTheSameCalls) {
+  EXPECT_EQ(walk(GetParam(), true), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(FakeTrees, TreeWalkTest, ::testing::ValuesIn(walkCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A path argument that names a file: asked about through the same view, then visited alone.
+TEST(TreeWalkFileTest, FileArgumentIsVisitedAloneAndAMissingOneStopsTheRun) {
+  const FakeFileSystem fileSystem({}, {{"R/a.txt", 0}});
+  struct Case {
+    const char* path;
+    bool ignoreErrors;
+    std::string failFile;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"R/a.txt", false, "", {"visitFile a.txt in R", "result true"}},
+      {"R/a.txt", false, "a.txt", {"visitFile a.txt in R", "result false"}},
+      {"R/a.txt", true, "a.txt", {"visitFile a.txt in R", "result true"}},
+      {"R/missing.txt", true, "", {"result false"}},
+  };
+  for (const Case& c : cases) {
+    RecordingAction action(c.failFile, "");
+    FileDigestContext digest;
+    WalkContext context;
+    ASSERT_TRUE(context.arena.create(platform::pageSize()));
+    context.fileSystem = &fileSystem;
+    context.action = &action;
+    context.digest = &digest;
+    context.ignoreErrors = c.ignoreErrors;
+    const bool result = walkFilePath(context, wide(c.path));
+    action.calls.push_back(result ? "result true" : "result false");
+    EXPECT_EQ(action.calls, c.expected) << c.path << " failing " << c.failFile;
+  }
+}
+
+}  // namespace
+}  // namespace Tallyroot
