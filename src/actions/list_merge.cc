@@ -2,7 +2,7 @@
 
 #include "actions/checksum_field.h"
 #include "actions/list_line.h"
-#include "actions/storer.h"
+#include "actions/results.h"
 #include "base/catalogue.h"
 #include "base/element_paths.h"
 #include "base/format.h"
@@ -46,18 +46,7 @@ void StoredListMerge::rememberRoot(std::u16string_view root, std::uint32_t pathI
   if (!roots_[pathIndex]) roots_[pathIndex] = std::u16string(root);
 }
 
-void StoredListMerge::reportNew(std::u16string_view fullPath) {
-  ++writer_.tally().newElements;
-  // The caller clears the progress: clearing here again after another result was printed
-  // would blank that result and write over it.
-  if (writer_.redirected()) {
-    writer_.print(u"[+] %s\n", {ShownName{fullPath}});
-  } else {
-    writer_.print(u"%s\n   -> %s\n", {ShownName{fullPath}, message(kMsgNewElement)});
-  }
-}
-
-void StoredListMerge::reportMissing() {
+void StoredListMerge::reportStoredLineMissing() {
   if (excludes_ != nullptr &&
       excludes_->excludesWithAncestors(reader_.relativePath(), isFolderLine(reader_.line()))) {
     // Left out of the walk on purpose. The progress text goes as for a report, since the
@@ -77,13 +66,8 @@ void StoredListMerge::reportMissing() {
   }
   scratch_.push_back(nativeSeparator());
   appendNativePath(scratch_, reader_.relativePath());
-  ++writer_.tally().missingElements;
   writer_.clearProgress();
-  if (writer_.redirected()) {
-    writer_.print(u"[-] %s\n", {ShownName{scratch_}});
-  } else {
-    writer_.print(u"%s\n   -> %s\n", {ShownName{scratch_}, message(kMsgMissingElement)});
-  }
+  reportMissing(writer_, scratch_);
 }
 
 // Keys follow the walk's order, in which names that differ only in letter case are two
@@ -171,30 +155,25 @@ StoredListMerge::Seek StoredListMerge::seek(std::u16string_view root, std::uint3
     }
     if (order == KeyOrder::kCurrentFirst) {
       writer_.clearProgress();
-      reportNew(fullPath);
+      reportNew(writer_, fullPath);
       writer_.markProgressStart();
       return Seek::kNew;
     }
-    reportMissing();
+    reportStoredLineMissing();
     writer_.markProgressStart();
     reader_.consume();
     showProcessing(writer_, fullPath);
   }
 }
 
-void StoredListMerge::compareLines(std::u16string_view root, std::uint32_t,
-                                   std::u16string_view fullPath, std::u16string_view currentLine) {
+void StoredListMerge::compareLines(std::u16string_view root, std::u16string_view fullPath,
+                                   std::u16string_view currentLine) {
   if (currentLine == found_) return;
   writer_.clearProgress();
   const bool currentIsFolder = isFolderLine(currentLine);
   const bool storedIsFolder = isFolderLine(found_);
   if (currentIsFolder == storedIsFolder) {
-    ++writer_.tally().modifiedElements;
-    if (writer_.redirected()) {
-      writer_.print(u"[*] %s\n", {ShownName{fullPath}});
-    } else {
-      writer_.print(u"%s\n   -> %s\n", {ShownName{fullPath}, message(kMsgModifiedElement)});
-    }
+    reportModified(writer_, fullPath);
   } else {
     // A file where a folder was, or the other way round: the stored one is gone, the current
     // one is new. The stored one is shown with its own relative path.
@@ -203,20 +182,13 @@ void StoredListMerge::compareLines(std::u16string_view root, std::uint32_t,
     scratch_.assign(root);
     scratch_.push_back(nativeSeparator());
     appendNativePath(scratch_, found_.substr(star + 1, bar - star - 1));
-    const auto missing = [&] {
-      ++writer_.tally().missingElements;
-      if (writer_.redirected()) {
-        writer_.print(u"[-] %s\n", {ShownName{scratch_}});
-      } else {
-        writer_.print(u"%s\n   -> %s\n", {ShownName{scratch_}, message(kMsgMissingElement)});
-      }
-    };
+    // Both results in walk order, with the progress text blanked once before them.
     if (storedIsFolder) {
-      reportNew(fullPath);
-      missing();
+      reportNew(writer_, fullPath);
+      reportMissing(writer_, scratch_);
     } else {
-      missing();
-      reportNew(fullPath);
+      reportMissing(writer_, scratch_);
+      reportNew(writer_, fullPath);
     }
   }
   writer_.markProgressStart();
@@ -227,7 +199,7 @@ bool StoredListMerge::endPath(std::u16string_view root, std::uint32_t pathIndex)
   for (;;) {
     if (look() != ListReader::Status::kLine) break;
     if (reader_.pathIndex() != pathIndex) break;
-    reportMissing();
+    reportStoredLineMissing();
     writer_.markProgressStart();
     reader_.consume();
   }
@@ -261,7 +233,7 @@ void StoredListMerge::markStoredFiles(std::uint32_t pathIndex, const ElementEntr
 
 bool StoredListMerge::endRun() {
   while (look() == ListReader::Status::kLine) {
-    reportMissing();
+    reportStoredLineMissing();
     writer_.markProgressStart();
     reader_.consume();
   }
