@@ -85,8 +85,8 @@ void StoredListMerge::reportStoredLineMissing() {
 //    reader's window reaches; beyond it the names count as one element renamed.
 // A stored folder taken as renamed maps its stored contents to the current name, so that they
 // meet the current folder's contents in order and by key.
-bool StoredListMerge::isCaseOnlyRename(std::u16string_view key, std::uint32_t pathIndex,
-                                       KeyOrder order,
+bool StoredListMerge::isCaseOnlyRename(std::u16string_view key, const ListKey& current,
+                                       std::uint32_t pathIndex, KeyOrder order,
                                        std::span<const ElementEntry> laterSiblings) {
   if (!differInLastNameCaseOnly(key, storedKey_)) return false;
   if (order == KeyOrder::kCurrentFirst) {
@@ -98,8 +98,8 @@ bool StoredListMerge::isCaseOnlyRename(std::u16string_view key, std::uint32_t pa
     return true;
   }
   return !reader_.findAhead([&](std::u16string_view stored) {
-    mapStoredKey(stored, aheadKey_);
-    const KeyOrder ahead = compareKeys(key, aheadKey_);
+    const KeyOrder ahead =
+        compareKeys(current, mapStoredKey(stored, splitListKey(stored), aheadKey_));
     if (ahead == KeyOrder::kSame) return ListReader::Ahead::kFound;
     return ahead == KeyOrder::kStoredFirst ? ListReader::Ahead::kGoOn : ListReader::Ahead::kStop;
   });
@@ -114,15 +114,20 @@ bool liesBelow(std::u16string_view key, std::u16string_view folderKey) {
 
 }  // namespace
 
-void StoredListMerge::mapStoredKey(std::u16string_view stored, std::u16string& mapped) const {
+ListKey StoredListMerge::mapStoredKey(std::u16string_view stored, const ListKey& parsed,
+                                      std::u16string& mapped) const {
+  // A rename keeps the path index and the length of every name, so the relative path starts
+  // where it started in the stored key.
+  const std::size_t pathStart = stored.size() - parsed.path.size();
+  mapped.assign(stored);
   for (auto rename = renames_.rbegin(); rename != renames_.rend(); ++rename) {
     if (liesBelow(stored, rename->first)) {
       mapped.assign(rename->second);
       mapped.append(stored.substr(rename->first.size()));
-      return;
+      break;
     }
   }
-  mapped.assign(stored);
+  return {parsed.index, std::u16string_view(mapped).substr(pathStart)};
 }
 
 void StoredListMerge::forgetRenamesLeft(std::u16string_view stored) {
@@ -135,15 +140,16 @@ StoredListMerge::Seek StoredListMerge::seek(std::u16string_view root, std::uint3
                                             std::span<const ElementEntry> laterSiblings) {
   rememberRoot(root, pathIndex);
   showProcessing(writer_, fullPath);
+  const ListKey current = splitListKey(key);
   for (;;) {
     const ListReader::Status status = look();
     if (status == ListReader::Status::kInvalid) return Seek::kStop;
     KeyOrder order = KeyOrder::kCurrentFirst;
     if (status == ListReader::Status::kLine) {
       forgetRenamesLeft(reader_.key());
-      mapStoredKey(reader_.key(), storedKey_);
-      order = compareKeys(key, storedKey_);
-      if (order != KeyOrder::kSame && isCaseOnlyRename(key, pathIndex, order, laterSiblings)) {
+      order = compareKeys(current, mapStoredKey(reader_.key(), reader_.parsedKey(), storedKey_));
+      if (order != KeyOrder::kSame &&
+          isCaseOnlyRename(key, current, pathIndex, order, laterSiblings)) {
         renames_.emplace_back(reader_.key(), key);
         order = KeyOrder::kSame;
       }
@@ -211,19 +217,23 @@ void StoredListMerge::markStoredFiles(std::uint32_t pathIndex, const ElementEntr
   stored.assign(count, 0);
   if (failed_) return;
   reader_.keysAhead(keysAhead_);
+  storedAhead_.clear();
+  for (const std::u16string_view key : keysAhead_) storedAhead_.push_back(splitListKey(key));
   // Both run in the same order: one pass pairs each file with its stored line, if any.
   std::size_t next = 0;  // the first stored key not yet passed
   for (std::size_t element = 0; element < count; ++element) {
     const ElementRecord& record = *entries[element].record;
     if (record.isDirectory()) continue;
-    formatListKey(fileKey_, pathIndex, record.pathView());
+    fileKey_.clear();
+    appendListPath(fileKey_, record.pathView());
+    const ListKey file{pathIndex, fileKey_};
     KeyOrder order = KeyOrder::kStoredFirst;
-    while (next < keysAhead_.size() &&
-           (order = compareKeys(fileKey_, keysAhead_[next])) == KeyOrder::kStoredFirst) {
+    while (next < storedAhead_.size() &&
+           (order = compareKeys(file, storedAhead_[next])) == KeyOrder::kStoredFirst) {
       ++next;
     }
     // The rest lies beyond the look ahead: unknown, so left unmarked.
-    if (next == keysAhead_.size()) break;
+    if (next == storedAhead_.size()) break;
     if (order == KeyOrder::kSame) {
       stored[element] = 1;
       ++next;

@@ -59,11 +59,13 @@ class StoredListMerge {
   void reportStoredLineMissing();
   void rememberRoot(std::u16string_view root, std::uint32_t pathIndex);
   // The stored key as the current tree names it: below a folder found renamed in letter case,
-  // the stored folder's name is replaced by the current one.
-  void mapStoredKey(std::u16string_view stored, std::u16string& mapped) const;
+  // the stored folder's name is replaced by the current one. `parsed` is `stored` taken
+  // apart; the text goes to `mapped`, which the key returned points into.
+  ListKey mapStoredKey(std::u16string_view stored, const ListKey& parsed,
+                       std::u16string& mapped) const;
   void forgetRenamesLeft(std::u16string_view stored);
-  bool isCaseOnlyRename(std::u16string_view key, std::uint32_t pathIndex, KeyOrder order,
-                        std::span<const ElementEntry> laterSiblings);
+  bool isCaseOnlyRename(std::u16string_view key, const ListKey& current, std::uint32_t pathIndex,
+                        KeyOrder order, std::span<const ElementEntry> laterSiblings);
 
   OutputWriter& writer_;
   ListReader reader_;
@@ -77,7 +79,8 @@ class StoredListMerge {
   std::u16string aheadKey_;
   std::u16string siblingKey_;
   std::vector<std::u16string_view> keysAhead_;
-  std::u16string fileKey_;
+  std::vector<ListKey> storedAhead_;  // keysAhead_ taken apart
+  std::u16string fileKey_;            // the relative path of a file in list form
   bool failed_ = false;
   const ExcludeSet* excludes_ = nullptr;
   char16_t runType_ = 0;  // 0: not checked
