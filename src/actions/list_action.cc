@@ -38,11 +38,12 @@ bool ListAction::seek(std::u16string_view root, const ElementRecord& record,
 }
 
 void ListAction::listingSorted(const ElementEntry* entries, std::size_t count) {
-  listings_.push_back({entries, count, 0});
+  // Only the merge asks for the siblings of an element.
+  if (merge_) listings_.push_back({entries, count, 0});
 }
 
 void ListAction::listingDone() {
-  if (!listings_.empty()) listings_.pop_back();
+  if (merge_ && !listings_.empty()) listings_.pop_back();
 }
 
 std::span<const ElementEntry> ListAction::siblingsAfter(const ElementRecord& record) {
