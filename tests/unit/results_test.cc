@@ -2,14 +2,23 @@
 // each treats the progress text around it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "actions/comparer.h"
 #include "actions/output_writer.h"
 #include "actions/results.h"
 #include "base/catalogue.h"
+#include "checksum/file_digest.h"
 #include "platform/console.h"
+#include "platform/file.h"
 #include "platform/standard_output.h"
+#include "readable_text.h"
 
 namespace Tallyroot {
 namespace {
@@ -119,6 +128,66 @@ TEST(Results, EveryKindInBothFormsCountedOnce) {
       EXPECT_EQ(tally.unreadableElements, c.counted.unreadableElements) << c.name;
     }
   }
+}
+
+// Builds an element record in a buffer: the 44-byte head, then the path.
+class Element {
+ public:
+  Element(std::u16string_view path, bool folder) {
+    storage_.resize(64 + path.size() * 2 + 2);
+    record_ = reinterpret_cast<ElementRecord*>(storage_.data());
+    *static_cast<platform::RecordHead*>(record_) = platform::RecordHead{};
+    record_->dwFileAttributes = folder ? platform::kAttributeDirectory : platform::kAttributeNormal;
+    std::memcpy(record_->path(), path.data(), path.size() * 2);
+    record_->path()[path.size()] = 0;
+  }
+  const ElementRecord& record() const { return *record_; }
+
+ private:
+  std::vector<std::uint64_t> storage_;  // aligned like the arena
+  ElementRecord* record_;
+};
+
+// A file where a folder was, and a folder where a file was: both results of the element come
+// after one blanking of its progress text (a second one would blank the first result), in
+// the order that keeps a folder next to its contents (the stored folder's missing contents
+// come after it, the new folder's new contents too), and one new progress start follows.
+TEST(Results, ReplacedElementBlanksTheProgressOnceBeforeBothResults) {
+  loadMessages();
+  const std::u16string list = u"0*f||\r\n0*g|0\r\n";
+  const std::string path =
+      testing::TempDir() + "tallyroot_results_" + std::to_string(std::random_device{}()) + ".txt";
+  const std::string bytes = utf16Bytes(list);
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  for (const bool terminal : {true, false}) {
+    platform::ErrorCode error = 0;
+    platform::File stored = platform::File::openForReading(std::u16string(path.begin(), path.end()),
+                                                           platform::Sharing::kExclusive, error);
+    ASSERT_TRUE(stored.isOpen());
+    std::u16string events;
+    RecordingConsole console(events);
+    RecordingOutput output(events, terminal);
+    OutputWriter writer(console, output);
+    Comparer comparer(&writer, &stored);
+    auto digest = createDigestContext(u'n');
+    std::uint32_t checksum[8] = {};
+    events.clear();
+    comparer.visitFile(u"/r", *digest, checksum, Element(u"f", false).record(), 0);
+    comparer.visitFolder(u"/r", Element(u"g", true).record(), 0);
+    const std::string expected =
+        terminal ? "{clear}<processing ></r/f>{clear}/r/f\n   -> new element\n"
+                   "/r/f\n   -> missing element\n{mark}"
+                   "{clear}<processing ></r/g>{clear}/r/g\n   -> missing element\n"
+                   "/r/g\n   -> new element\n{mark}"
+                 : "{clear}<processing ></r/f>{clear}[+] /r/f\n[-] /r/f\n{mark}"
+                   "{clear}<processing ></r/g>{clear}[-] /r/g\n[+] /r/g\n{mark}";
+    EXPECT_EQ(narrow(events), expected) << (terminal ? "on a terminal" : "redirected");
+    EXPECT_EQ(writer.tally().newElements, 2u);
+    EXPECT_EQ(writer.tally().missingElements, 2u);
+    stored.close();
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace
