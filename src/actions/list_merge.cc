@@ -116,8 +116,8 @@ bool liesBelow(std::u16string_view key, std::u16string_view folderKey) {
 
 ListKey StoredListMerge::mapStoredKey(std::u16string_view stored, const ListKey& parsed,
                                       std::u16string& mapped) const {
-  // A rename keeps the path index and the length of every name, so the relative path starts
-  // where it started in the stored key.
+  // A rename replaces names after the path index and its '*' only, so the relative path
+  // starts where it started in the stored key.
   const std::size_t pathStart = stored.size() - parsed.path.size();
   mapped.assign(stored);
   for (auto rename = renames_.rbegin(); rename != renames_.rend(); ++rename) {
@@ -188,7 +188,8 @@ void StoredListMerge::compareLines(std::u16string_view root, std::u16string_view
     scratch_.assign(root);
     scratch_.push_back(nativeSeparator());
     appendNativePath(scratch_, found_.substr(star + 1, bar - star - 1));
-    // Both results in walk order, with the progress text blanked once before them.
+    // Both results follow the one blanking above; the folder's result comes last, next to
+    // the results of its contents that follow.
     if (storedIsFolder) {
       reportNew(writer_, fullPath);
       reportMissing(writer_, scratch_);
