@@ -31,7 +31,7 @@ class StoredListMerge {
   // `laterSiblings` are the entries the walk visits after this element in the same folder.
   // kStop when the stored list turned out unreadable (already reported).
   Seek seek(std::u16string_view root, std::uint32_t pathIndex, std::u16string_view fullPath,
-            std::u16string_view key, std::span<const ElementEntry> laterSiblings = {});
+            std::u16string_view key, std::span<const ElementEntry> laterSiblings);
   // Compares the element's full line with the stored line the last seek found; reports a
   // difference.
   void compareLines(std::u16string_view root, std::u16string_view fullPath,
