@@ -14,6 +14,7 @@
 #include "actions/output_writer.h"
 #include "actions/results.h"
 #include "base/catalogue.h"
+#include "base/element_paths.h"
 #include "checksum/file_digest.h"
 #include "platform/console.h"
 #include "platform/file.h"
@@ -175,13 +176,15 @@ TEST(Results, ReplacedElementBlanksTheProgressOnceBeforeBothResults) {
     events.clear();
     comparer.visitFile(u"/r", *digest, checksum, Element(u"f", false).record(), 0);
     comparer.visitFolder(u"/r", Element(u"g", true).record(), 0);
+    const std::string f = std::string("/r") + static_cast<char>(nativeSeparator()) + "f";
+    const std::string g = std::string("/r") + static_cast<char>(nativeSeparator()) + "g";
     const std::string expected =
-        terminal ? "{clear}<processing ></r/f>{clear}/r/f\n   -> new element\n"
-                   "/r/f\n   -> missing element\n{mark}"
-                   "{clear}<processing ></r/g>{clear}/r/g\n   -> missing element\n"
-                   "/r/g\n   -> new element\n{mark}"
-                 : "{clear}<processing ></r/f>{clear}[+] /r/f\n[-] /r/f\n{mark}"
-                   "{clear}<processing ></r/g>{clear}[-] /r/g\n[+] /r/g\n{mark}";
+        terminal ? "{clear}<processing ><" + f + ">{clear}" + f + "\n   -> new element\n" + f +
+                       "\n   -> missing element\n{mark}{clear}<processing ><" + g + ">{clear}" + g +
+                       "\n   -> missing element\n" + g + "\n   -> new element\n{mark}"
+                 : "{clear}<processing ><" + f + ">{clear}[+] " + f + "\n[-] " + f +
+                       "\n{mark}{clear}<processing ><" + g + ">{clear}[-] " + g + "\n[+] " + g +
+                       "\n{mark}";
     EXPECT_EQ(narrow(events), expected) << (terminal ? "on a terminal" : "redirected");
     EXPECT_EQ(writer.tally().newElements, 2u);
     EXPECT_EQ(writer.tally().missingElements, 2u);
