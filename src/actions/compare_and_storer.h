@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "actions/list_comparing_action.h"
+#include "actions/list_action.h"
 
 namespace Tallyroot {
 
-class CompareAndStorer final : public ListComparingAction {
+class CompareAndStorer final : public ListAction {
  public:
   CompareAndStorer(OutputWriter* writer, platform::File* compareHandle, platform::File* storeHandle,
                    std::u16string storePath)
-      : ListComparingAction(writer, compareHandle, storeHandle, std::move(storePath)) {}
+      : ListAction(writer, compareHandle, storeHandle, std::move(storePath)) {}
 };
 
 }  // namespace Tallyroot

@@ -2,14 +2,14 @@
 // is new, missing or modified, and every file whose checksum cannot be computed.
 #pragma once
 
-#include "actions/list_comparing_action.h"
+#include "actions/list_action.h"
 
 namespace Tallyroot {
 
-class Comparer final : public ListComparingAction {
+class Comparer final : public ListAction {
  public:
   Comparer(OutputWriter* writer, platform::File* compareHandle)
-      : ListComparingAction(writer, compareHandle, nullptr, u"") {}
+      : ListAction(writer, compareHandle, nullptr, u"") {}
 };
 
 }  // namespace Tallyroot

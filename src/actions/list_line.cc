@@ -39,20 +39,15 @@ bool isFolderLine(std::u16string_view line) {
   return line.find(u"||") != std::u16string_view::npos;
 }
 
-namespace {
-
-// Splits "index*path" into its numeric index and its path; keys come from the program's own
-// lines, whose index is always plain decimal digits.
-void splitKey(std::u16string_view key, std::uint64_t& index, std::u16string_view& path) {
-  index = 0;
+ListKey splitListKey(std::u16string_view key) {
+  ListKey parts;
   std::size_t i = 0;
   for (; i < key.size() && key[i] >= u'0' && key[i] <= u'9'; ++i) {
-    if (index < 0xFFFFFFFFFFull) index = index * 10 + (key[i] - u'0');
+    if (parts.index < 0xFFFFFFFFFFull) parts.index = parts.index * 10 + (key[i] - u'0');
   }
-  path = key.substr(i < key.size() ? i + 1 : i);
+  parts.path = key.substr(i < key.size() ? i + 1 : i);
+  return parts;
 }
-
-}  // namespace
 
 namespace {
 
@@ -83,16 +78,16 @@ class Levels {
 }  // namespace
 
 KeyOrder compareKeys(std::u16string_view current, std::u16string_view stored) {
-  std::uint64_t currentIndex, storedIndex;
-  std::u16string_view currentPath, storedPath;
-  splitKey(current, currentIndex, currentPath);
-  splitKey(stored, storedIndex, storedPath);
-  if (currentIndex != storedIndex) {
-    return currentIndex < storedIndex ? KeyOrder::kCurrentFirst : KeyOrder::kStoredFirst;
+  return compareKeys(splitListKey(current), splitListKey(stored));
+}
+
+KeyOrder compareKeys(const ListKey& current, const ListKey& stored) {
+  if (current.index != stored.index) {
+    return current.index < stored.index ? KeyOrder::kCurrentFirst : KeyOrder::kStoredFirst;
   }
   // Level by level, names in the walk's own order: folded first, code units between names
   // that fold alike. A path that ends first is a folder whose contents follow it.
-  Levels currentLevels(currentPath), storedLevels(storedPath);
+  Levels currentLevels(current.path), storedLevels(stored.path);
   for (;;) {
     if (currentLevels.done() || storedLevels.done()) {
       if (currentLevels.done() && storedLevels.done()) return KeyOrder::kSame;

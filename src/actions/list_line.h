@@ -23,11 +23,24 @@ bool isFolderLine(std::u16string_view line);
 
 enum class KeyOrder { kCurrentFirst, kSame, kStoredFirst };
 
+// A key taken apart once, so that comparing it parses nothing: the path index as a number and
+// the relative path ('\' between levels), a view into the key's text.
+struct ListKey {
+  std::uint64_t index = 0;
+  std::u16string_view path;
+};
+
+// Takes "index*path" apart; keys come from the program's own lines, whose index is always
+// plain decimal digits.
+ListKey splitListKey(std::u16string_view key);
+
 // Orders the current element's key against a stored key in the order the walk visits
 // elements: path indexes as numbers, then the relative paths level by level, each pair of
 // names compared as the walk sorts a folder (folded to lower case, names that fold alike by
 // their code units), a folder before its contents. kSame only for keys that name exactly the
 // same element; the order is a strict weak order.
+KeyOrder compareKeys(const ListKey& current, const ListKey& stored);
+// The same for two keys as text.
 KeyOrder compareKeys(std::u16string_view current, std::u16string_view stored);
 
 // True when the two keys lie in the same folder (equal up to their last name) and their last

@@ -2,7 +2,7 @@
 
 #include "actions/checksum_field.h"
 #include "actions/list_line.h"
-#include "actions/storer.h"
+#include "actions/results.h"
 #include "base/catalogue.h"
 #include "base/element_paths.h"
 #include "base/format.h"
@@ -46,18 +46,7 @@ void StoredListMerge::rememberRoot(std::u16string_view root, std::uint32_t pathI
   if (!roots_[pathIndex]) roots_[pathIndex] = std::u16string(root);
 }
 
-void StoredListMerge::reportNew(std::u16string_view fullPath) {
-  ++writer_.tally().newElements;
-  // The caller clears the progress: clearing here again after another result was printed
-  // would blank that result and write over it.
-  if (writer_.redirected()) {
-    writer_.print(u"[+] %s\n", {ShownName{fullPath}});
-  } else {
-    writer_.print(u"%s\n   -> %s\n", {ShownName{fullPath}, message(kMsgNewElement)});
-  }
-}
-
-void StoredListMerge::reportMissing() {
+void StoredListMerge::reportStoredLineMissing() {
   if (excludes_ != nullptr &&
       excludes_->excludesWithAncestors(reader_.relativePath(), isFolderLine(reader_.line()))) {
     // Left out of the walk on purpose. The progress text goes as for a report, since the
@@ -77,13 +66,8 @@ void StoredListMerge::reportMissing() {
   }
   scratch_.push_back(nativeSeparator());
   appendNativePath(scratch_, reader_.relativePath());
-  ++writer_.tally().missingElements;
   writer_.clearProgress();
-  if (writer_.redirected()) {
-    writer_.print(u"[-] %s\n", {ShownName{scratch_}});
-  } else {
-    writer_.print(u"%s\n   -> %s\n", {ShownName{scratch_}, message(kMsgMissingElement)});
-  }
+  reportMissing(writer_, scratch_);
 }
 
 // Keys follow the walk's order, in which names that differ only in letter case are two
@@ -101,8 +85,8 @@ void StoredListMerge::reportMissing() {
 //    reader's window reaches; beyond it the names count as one element renamed.
 // A stored folder taken as renamed maps its stored contents to the current name, so that they
 // meet the current folder's contents in order and by key.
-bool StoredListMerge::isCaseOnlyRename(std::u16string_view key, std::uint32_t pathIndex,
-                                       KeyOrder order,
+bool StoredListMerge::isCaseOnlyRename(std::u16string_view key, const ListKey& current,
+                                       std::uint32_t pathIndex, KeyOrder order,
                                        std::span<const ElementEntry> laterSiblings) {
   if (!differInLastNameCaseOnly(key, storedKey_)) return false;
   if (order == KeyOrder::kCurrentFirst) {
@@ -114,8 +98,8 @@ bool StoredListMerge::isCaseOnlyRename(std::u16string_view key, std::uint32_t pa
     return true;
   }
   return !reader_.findAhead([&](std::u16string_view stored) {
-    mapStoredKey(stored, aheadKey_);
-    const KeyOrder ahead = compareKeys(key, aheadKey_);
+    const KeyOrder ahead =
+        compareKeys(current, mapStoredKey(stored, splitListKey(stored), aheadKey_));
     if (ahead == KeyOrder::kSame) return ListReader::Ahead::kFound;
     return ahead == KeyOrder::kStoredFirst ? ListReader::Ahead::kGoOn : ListReader::Ahead::kStop;
   });
@@ -130,15 +114,20 @@ bool liesBelow(std::u16string_view key, std::u16string_view folderKey) {
 
 }  // namespace
 
-void StoredListMerge::mapStoredKey(std::u16string_view stored, std::u16string& mapped) const {
+ListKey StoredListMerge::mapStoredKey(std::u16string_view stored, const ListKey& parsed,
+                                      std::u16string& mapped) const {
+  // A rename replaces names after the path index and its '*' only, so the relative path
+  // starts where it started in the stored key.
+  const std::size_t pathStart = stored.size() - parsed.path.size();
+  mapped.assign(stored);
   for (auto rename = renames_.rbegin(); rename != renames_.rend(); ++rename) {
     if (liesBelow(stored, rename->first)) {
       mapped.assign(rename->second);
       mapped.append(stored.substr(rename->first.size()));
-      return;
+      break;
     }
   }
-  mapped.assign(stored);
+  return {parsed.index, std::u16string_view(mapped).substr(pathStart)};
 }
 
 void StoredListMerge::forgetRenamesLeft(std::u16string_view stored) {
@@ -151,15 +140,16 @@ StoredListMerge::Seek StoredListMerge::seek(std::u16string_view root, std::uint3
                                             std::span<const ElementEntry> laterSiblings) {
   rememberRoot(root, pathIndex);
   showProcessing(writer_, fullPath);
+  const ListKey current = splitListKey(key);
   for (;;) {
     const ListReader::Status status = look();
     if (status == ListReader::Status::kInvalid) return Seek::kStop;
     KeyOrder order = KeyOrder::kCurrentFirst;
     if (status == ListReader::Status::kLine) {
       forgetRenamesLeft(reader_.key());
-      mapStoredKey(reader_.key(), storedKey_);
-      order = compareKeys(key, storedKey_);
-      if (order != KeyOrder::kSame && isCaseOnlyRename(key, pathIndex, order, laterSiblings)) {
+      order = compareKeys(current, mapStoredKey(reader_.key(), reader_.parsedKey(), storedKey_));
+      if (order != KeyOrder::kSame &&
+          isCaseOnlyRename(key, current, pathIndex, order, laterSiblings)) {
         renames_.emplace_back(reader_.key(), key);
         order = KeyOrder::kSame;
       }
@@ -171,30 +161,25 @@ StoredListMerge::Seek StoredListMerge::seek(std::u16string_view root, std::uint3
     }
     if (order == KeyOrder::kCurrentFirst) {
       writer_.clearProgress();
-      reportNew(fullPath);
+      reportNew(writer_, fullPath);
       writer_.markProgressStart();
       return Seek::kNew;
     }
-    reportMissing();
+    reportStoredLineMissing();
     writer_.markProgressStart();
     reader_.consume();
     showProcessing(writer_, fullPath);
   }
 }
 
-void StoredListMerge::compareLines(std::u16string_view root, std::uint32_t,
-                                   std::u16string_view fullPath, std::u16string_view currentLine) {
+void StoredListMerge::compareLines(std::u16string_view root, std::u16string_view fullPath,
+                                   std::u16string_view currentLine) {
   if (currentLine == found_) return;
   writer_.clearProgress();
   const bool currentIsFolder = isFolderLine(currentLine);
   const bool storedIsFolder = isFolderLine(found_);
   if (currentIsFolder == storedIsFolder) {
-    ++writer_.tally().modifiedElements;
-    if (writer_.redirected()) {
-      writer_.print(u"[*] %s\n", {ShownName{fullPath}});
-    } else {
-      writer_.print(u"%s\n   -> %s\n", {ShownName{fullPath}, message(kMsgModifiedElement)});
-    }
+    reportModified(writer_, fullPath);
   } else {
     // A file where a folder was, or the other way round: the stored one is gone, the current
     // one is new. The stored one is shown with its own relative path.
@@ -203,20 +188,14 @@ void StoredListMerge::compareLines(std::u16string_view root, std::uint32_t,
     scratch_.assign(root);
     scratch_.push_back(nativeSeparator());
     appendNativePath(scratch_, found_.substr(star + 1, bar - star - 1));
-    const auto missing = [&] {
-      ++writer_.tally().missingElements;
-      if (writer_.redirected()) {
-        writer_.print(u"[-] %s\n", {ShownName{scratch_}});
-      } else {
-        writer_.print(u"%s\n   -> %s\n", {ShownName{scratch_}, message(kMsgMissingElement)});
-      }
-    };
+    // Both results follow the one blanking above; the folder's result comes last, next to
+    // the results of its contents that follow.
     if (storedIsFolder) {
-      reportNew(fullPath);
-      missing();
+      reportNew(writer_, fullPath);
+      reportMissing(writer_, scratch_);
     } else {
-      missing();
-      reportNew(fullPath);
+      reportMissing(writer_, scratch_);
+      reportNew(writer_, fullPath);
     }
   }
   writer_.markProgressStart();
@@ -227,7 +206,7 @@ bool StoredListMerge::endPath(std::u16string_view root, std::uint32_t pathIndex)
   for (;;) {
     if (look() != ListReader::Status::kLine) break;
     if (reader_.pathIndex() != pathIndex) break;
-    reportMissing();
+    reportStoredLineMissing();
     writer_.markProgressStart();
     reader_.consume();
   }
@@ -239,19 +218,23 @@ void StoredListMerge::markStoredFiles(std::uint32_t pathIndex, const ElementEntr
   stored.assign(count, 0);
   if (failed_) return;
   reader_.keysAhead(keysAhead_);
+  storedAhead_.clear();
+  for (const std::u16string_view key : keysAhead_) storedAhead_.push_back(splitListKey(key));
   // Both run in the same order: one pass pairs each file with its stored line, if any.
   std::size_t next = 0;  // the first stored key not yet passed
   for (std::size_t element = 0; element < count; ++element) {
     const ElementRecord& record = *entries[element].record;
     if (record.isDirectory()) continue;
-    formatListKey(fileKey_, pathIndex, record.pathView());
+    fileKey_.clear();
+    appendListPath(fileKey_, record.pathView());
+    const ListKey file{pathIndex, fileKey_};
     KeyOrder order = KeyOrder::kStoredFirst;
-    while (next < keysAhead_.size() &&
-           (order = compareKeys(fileKey_, keysAhead_[next])) == KeyOrder::kStoredFirst) {
+    while (next < storedAhead_.size() &&
+           (order = compareKeys(file, storedAhead_[next])) == KeyOrder::kStoredFirst) {
       ++next;
     }
     // The rest lies beyond the look ahead: unknown, so left unmarked.
-    if (next == keysAhead_.size()) break;
+    if (next == storedAhead_.size()) break;
     if (order == KeyOrder::kSame) {
       stored[element] = 1;
       ++next;
@@ -261,7 +244,7 @@ void StoredListMerge::markStoredFiles(std::uint32_t pathIndex, const ElementEntr
 
 bool StoredListMerge::endRun() {
   while (look() == ListReader::Status::kLine) {
-    reportMissing();
+    reportStoredLineMissing();
     writer_.markProgressStart();
     reader_.consume();
   }

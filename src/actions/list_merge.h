@@ -27,15 +27,14 @@ class StoredListMerge {
   StoredListMerge(OutputWriter& writer, platform::File* compareHandle);
 
   // Shows the element's progress text, reports every stored line before `key` as missing and
-  // finds the element's own line (kFound, see storedLine()) or reports the element as new.
+  // finds the element's own line (kFound) or reports the element as new.
   // `laterSiblings` are the entries the walk visits after this element in the same folder.
   // kStop when the stored list turned out unreadable (already reported).
   Seek seek(std::u16string_view root, std::uint32_t pathIndex, std::u16string_view fullPath,
-            std::u16string_view key, std::span<const ElementEntry> laterSiblings = {});
-  // The stored line that the last seek found, with its line end.
-  std::u16string_view storedLine() const { return found_; }
-  // Compares the element's full line with the stored line found; reports a difference.
-  void compareLines(std::u16string_view root, std::uint32_t pathIndex, std::u16string_view fullPath,
+            std::u16string_view key, std::span<const ElementEntry> laterSiblings);
+  // Compares the element's full line with the stored line the last seek found; reports a
+  // difference.
+  void compareLines(std::u16string_view root, std::u16string_view fullPath,
                     std::u16string_view currentLine);
   // Reports the stored lines of the folder argument `pathIndex` that its complete walk did
   // not meet.
@@ -47,7 +46,6 @@ class StoredListMerge {
   // stored, and files whose line lies beyond what a bounded look ahead sees). Reports nothing.
   void markStoredFiles(std::uint32_t pathIndex, const ElementEntry* entries, std::size_t count,
                        std::vector<std::uint8_t>& stored);
-  bool failed() const { return failed_; }
   // Stored lines that these patterns match (or lie in a folder they match) are passed over
   // silently: the walk left their elements out, so they are not missing.
   void setExcludes(const ExcludeSet* excludes) { excludes_ = excludes; }
@@ -57,15 +55,17 @@ class StoredListMerge {
 
  private:
   ListReader::Status look();
-  void reportNew(std::u16string_view fullPath);
-  void reportMissing();
+  // Reports the current stored line as missing, unless the excludes left it out of the walk.
+  void reportStoredLineMissing();
   void rememberRoot(std::u16string_view root, std::uint32_t pathIndex);
   // The stored key as the current tree names it: below a folder found renamed in letter case,
-  // the stored folder's name is replaced by the current one.
-  void mapStoredKey(std::u16string_view stored, std::u16string& mapped) const;
+  // the stored folder's name is replaced by the current one. `parsed` is `stored` taken
+  // apart; the text goes to `mapped`, which the key returned points into.
+  ListKey mapStoredKey(std::u16string_view stored, const ListKey& parsed,
+                       std::u16string& mapped) const;
   void forgetRenamesLeft(std::u16string_view stored);
-  bool isCaseOnlyRename(std::u16string_view key, std::uint32_t pathIndex, KeyOrder order,
-                        std::span<const ElementEntry> laterSiblings);
+  bool isCaseOnlyRename(std::u16string_view key, const ListKey& current, std::uint32_t pathIndex,
+                        KeyOrder order, std::span<const ElementEntry> laterSiblings);
 
   OutputWriter& writer_;
   ListReader reader_;
@@ -79,7 +79,8 @@ class StoredListMerge {
   std::u16string aheadKey_;
   std::u16string siblingKey_;
   std::vector<std::u16string_view> keysAhead_;
-  std::u16string fileKey_;
+  std::vector<ListKey> storedAhead_;  // keysAhead_ taken apart
+  std::u16string fileKey_;            // the relative path of a file in list form
   bool failed_ = false;
   const ExcludeSet* excludes_ = nullptr;
   char16_t runType_ = 0;  // 0: not checked

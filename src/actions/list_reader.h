@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "actions/list_line.h"
 #include "base/element_record.h"
 #include "platform/error_codes.h"
 #include "platform/file.h"
@@ -32,6 +33,8 @@ class ListReader {
     return {window_.data() + start_ + starPosition_ + 1, keyLength_ - starPosition_ - 1};
   }
   std::uint32_t pathIndex() const { return pathIndex_; }
+  // The key as the line's parse took it apart.
+  ListKey parsedKey() const { return {pathIndex_, relativePath()}; }
   void consume();
 
   enum class Ahead { kGoOn, kFound, kStop };

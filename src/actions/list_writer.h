@@ -17,7 +17,6 @@ class ListWriter {
 
   // False once any write to the list has failed.
   bool writeLine(std::u16string_view line);
-  bool failed() const { return error_ != platform::kErrorSuccess; }
   // The code of the write that failed.
   platform::ErrorCode error() const { return error_; }
 

@@ -37,8 +37,6 @@ class OutputWriter {
   // (the shell prompt) starts on a line of its own. Redirected output is left as it is.
   void endOpenLine();
 
-  std::uint32_t writtenSinceMark() const { return writtenSinceMark_; }
-
   // The results reported through this writer, counted by kind.
   ResultTally& tally() { return tally_; }
 

@@ -1,5 +1,6 @@
 #include "actions/outputter.h"
 
+#include "actions/results.h"
 #include "base/catalogue.h"
 #include "base/element_paths.h"
 #include "checksum/file_digest.h"
@@ -35,14 +36,7 @@ bool Outputter::visitFile(std::u16string_view root, FileDigestContext& digest,
     case u'm':
     case u's':
       if (!digestFile(digest, pathBuffer, record, checksum)) {
-        ++writer->tally().unreadableElements;
-        if (writer->redirected()) {
-          // The path above has no line end yet; the tagged line must start a line of its own.
-          writer->clearProgress();
-          writer->print(u"\n[e] %s\n", {ShownName{pathBuffer}});
-        } else {
-          writer->print(u"\n   -> %s\n", {message(kMsgErrorOccurred)});
-        }
+        reportUnreadableAfterPath(*writer, pathBuffer);
         result = false;
       } else if (digest.type == u'c') {
         writer->print(u"\n   -> %s: %I64i -> %s: %08x\n",

@@ -1,7 +1,12 @@
-// What the two comparing actions share: the merge of every visited element with the stored
-// list, and, when a new list is being written as well, the element's line in it.
+// The action of a run with a checksum list: compares the walk with a stored list, writes the
+// new list of the current tree, or both in the same walk. Storer, Comparer and
+// CompareAndStorer are its three choices. Without a stored list nothing is reported as new or
+// missing, and the progress text shows "processing" for every element; without a new list
+// only files the stored list holds are read.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,9 +17,8 @@
 
 namespace Tallyroot {
 
-class ListComparingAction : public Action {
+class ListAction : public Action {
  public:
-  // Without a new list, only files the stored list holds are read.
   void markFilesToRead(std::uint32_t pathIndex, const ElementEntry* entries, std::size_t count,
                        std::vector<std::uint8_t>& toRead) override;
   bool visitFolder(std::u16string_view root, const ElementRecord& record,
@@ -25,19 +29,18 @@ class ListComparingAction : public Action {
   void listingDone() override;
   void endPath(std::u16string_view root, std::uint32_t pathIndex) override;
   bool endRun() override;
-  void configure(const ActionSettings& settings) override {
-    merge_.setExcludes(settings.excludes);
-    merge_.expectChecksumType(settings.checksumType);
-  }
+  void configure(const ActionSettings& settings) override;
 
  protected:
-  // `storeHandle` is null when no new list is written.
-  ListComparingAction(OutputWriter* writer, platform::File* compareHandle,
-                      platform::File* storeHandle, std::u16string storePath);
+  // `compareHandle` is null when no stored list is compared, `storeHandle` when no new list is
+  // written.
+  ListAction(OutputWriter* writer, platform::File* compareHandle, platform::File* storeHandle,
+             std::u16string storePath);
 
  private:
-  // Formats the element's full path and key and seeks its stored line; false when the stored
-  // list turned out unreadable and the run must stop.
+  // Formats the element's full path and key, shows its progress text and, when comparing,
+  // seeks its stored line (kNew without a stored list: nothing to compare with); false when
+  // the stored list turned out unreadable and the run must stop.
   bool seek(std::u16string_view root, const ElementRecord& record, std::uint32_t pathIndex,
             StoredListMerge::Seek& found);
   void storeLine();
@@ -55,8 +58,8 @@ class ListComparingAction : public Action {
 
   std::u16string pathBuffer;
   std::u16string lineBuffer;
-  StoredListMerge merge_;
-  std::unique_ptr<ListWriter> list_;  // the new list, when one is written
+  std::optional<StoredListMerge> merge_;  // the stored list, when one is compared
+  std::unique_ptr<ListWriter> list_;      // the new list, when one is written
   std::u16string storePath_;
 };
 

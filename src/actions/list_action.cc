@@ -1,0 +1,113 @@
+#include "actions/list_action.h"
+
+#include "actions/list_line.h"
+#include "actions/results.h"
+#include "base/element_paths.h"
+#include "checksum/file_digest.h"
+
+namespace Tallyroot {
+
+ListAction::ListAction(OutputWriter* writer, platform::File* compareHandle,
+                       platform::File* storeHandle, std::u16string storePath)
+    : Action(writer), storePath_(std::move(storePath)) {
+  if (compareHandle != nullptr) merge_.emplace(*writer, compareHandle);
+  if (storeHandle != nullptr) list_ = std::make_unique<ListWriter>(storeHandle);
+  pathBuffer.reserve(kTextBufferUnits);
+  lineBuffer.reserve(kTextBufferUnits);
+}
+
+void ListAction::configure(const ActionSettings& settings) {
+  if (!merge_) return;
+  merge_->setExcludes(settings.excludes);
+  merge_->expectChecksumType(settings.checksumType);
+}
+
+bool ListAction::seek(std::u16string_view root, const ElementRecord& record,
+                      std::uint32_t pathIndex, StoredListMerge::Seek& found) {
+  formatFullPath(pathBuffer, root, record.pathView());
+  formatListKey(lineBuffer, pathIndex, record.pathView());
+  if (!merge_) {
+    showProcessing(*writer, pathBuffer);
+    found = StoredListMerge::Seek::kNew;
+    return true;
+  }
+  found = merge_->seek(root, pathIndex, pathBuffer, lineBuffer, siblingsAfter(record));
+  if (found != StoredListMerge::Seek::kStop) return true;
+  requestStop();
+  return false;
+}
+
+void ListAction::listingSorted(const ElementEntry* entries, std::size_t count) {
+  // Only the merge asks for the siblings of an element.
+  if (merge_) listings_.push_back({entries, count, 0});
+}
+
+void ListAction::listingDone() {
+  if (merge_ && !listings_.empty()) listings_.pop_back();
+}
+
+std::span<const ElementEntry> ListAction::siblingsAfter(const ElementRecord& record) {
+  if (listings_.empty()) return {};  // a file argument has no siblings
+  Listing& listing = listings_.back();
+  for (std::size_t k = listing.next; k < listing.count; ++k) {
+    if (listing.entries[k].record == &record) {
+      listing.next = k + 1;
+      return {listing.entries + k + 1, listing.count - k - 1};
+    }
+  }
+  return {};
+}
+
+void ListAction::storeLine() {
+  if (!list_ || list_->writeLine(lineBuffer)) return;
+  // A list with lines missing must not pass for a complete one.
+  reportListWriteError(*writer, storePath_, list_->error());
+  requestStop();
+}
+
+void ListAction::markFilesToRead(std::uint32_t pathIndex, const ElementEntry* entries,
+                                 std::size_t count, std::vector<std::uint8_t>& toRead) {
+  if (list_ || !merge_) {
+    Action::markFilesToRead(pathIndex, entries, count, toRead);
+  } else {
+    merge_->markStoredFiles(pathIndex, entries, count, toRead);
+  }
+}
+
+bool ListAction::visitFolder(std::u16string_view root, const ElementRecord& record,
+                             std::uint32_t pathIndex) {
+  StoredListMerge::Seek found;
+  if (!seek(root, record, pathIndex, found)) return true;
+  appendFolderEnding(lineBuffer);
+  if (found == StoredListMerge::Seek::kFound) merge_->compareLines(root, pathBuffer, lineBuffer);
+  storeLine();
+  return true;
+}
+
+bool ListAction::visitFile(std::u16string_view root, FileDigestContext& digest,
+                           std::uint32_t* checksum, const ElementRecord& record,
+                           std::uint32_t pathIndex) {
+  StoredListMerge::Seek found;
+  if (!seek(root, record, pathIndex, found)) return true;
+  // A new file has nothing to be compared with; it is read only when the new list needs it.
+  if (found == StoredListMerge::Seek::kNew && !list_) return true;
+  if (!digestFile(digest, pathBuffer, record, checksum)) {
+    reportUnreadable(*writer, pathBuffer);
+    return false;
+  }
+  appendFileEnding(lineBuffer, digest.type, record, checksum);
+  if (found == StoredListMerge::Seek::kFound) merge_->compareLines(root, pathBuffer, lineBuffer);
+  storeLine();
+  return true;
+}
+
+void ListAction::endPath(std::u16string_view root, std::uint32_t pathIndex) {
+  if (merge_ && !merge_->endPath(root, pathIndex)) requestStop();
+}
+
+bool ListAction::endRun() {
+  if (!runMustStop() && merge_ && !merge_->endRun()) requestStop();
+  return !runMustStop();
+}
+
+}  // namespace Tallyroot

@@ -1,0 +1,69 @@
+#include "actions/results.h"
+
+#include "base/catalogue.h"
+
+namespace Tallyroot {
+
+namespace {
+
+// The two forms of a new, missing, modified or unreadable element.
+void printResult(OutputWriter& writer, std::u16string_view tagged, std::u16string_view fullPath,
+                 MessageId what) {
+  if (writer.redirected()) {
+    writer.print(tagged, {ShownName{fullPath}});
+  } else {
+    writer.print(u"%s\n   -> %s\n", {ShownName{fullPath}, message(what)});
+  }
+}
+
+}  // namespace
+
+void showProcessing(OutputWriter& writer, std::u16string_view fullPath) {
+  writer.clearProgress();
+  writer.printConsole(u"%s", {message(kMsgProcessing)});
+  writer.printConsole(u"%s", {ShownName{fullPath}});
+}
+
+void reportNew(OutputWriter& writer, std::u16string_view fullPath) {
+  ++writer.tally().newElements;
+  printResult(writer, u"[+] %s\n", fullPath, kMsgNewElement);
+}
+
+void reportMissing(OutputWriter& writer, std::u16string_view shownPath) {
+  ++writer.tally().missingElements;
+  printResult(writer, u"[-] %s\n", shownPath, kMsgMissingElement);
+}
+
+void reportModified(OutputWriter& writer, std::u16string_view fullPath) {
+  ++writer.tally().modifiedElements;
+  printResult(writer, u"[*] %s\n", fullPath, kMsgModifiedElement);
+}
+
+void reportUnreadable(OutputWriter& writer, std::u16string_view fullPath) {
+  ++writer.tally().unreadableElements;
+  writer.clearProgress();
+  printResult(writer, u"[e] %s\n", fullPath, kMsgErrorOccurred);
+  writer.markProgressStart();
+}
+
+void reportUnreadableAfterPath(OutputWriter& writer, std::u16string_view fullPath) {
+  ++writer.tally().unreadableElements;
+  if (writer.redirected()) {
+    writer.clearProgress();
+    writer.print(u"\n[e] %s\n", {ShownName{fullPath}});
+  } else {
+    writer.print(u"\n   -> %s\n", {message(kMsgErrorOccurred)});
+  }
+}
+
+void reportListWriteError(OutputWriter& writer, std::u16string_view listPath, std::uint32_t code) {
+  writer.clearProgress();
+  if (writer.redirected()) {
+    writer.print(u"[e] %s (0x%x)\n", {listPath, code});
+  } else {
+    writer.print(u"%s\n   -> %s (0x%x)\n", {listPath, message(kMsgErrorOccurred), code});
+  }
+  writer.markProgressStart();
+}
+
+}  // namespace Tallyroot

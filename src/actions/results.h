@@ -1,0 +1,38 @@
+// The results a run reports, one function per kind, each writing both of its forms: the
+// two-line console form on a terminal ("<path>" then "   -> <what>") and the tagged line when
+// standard output is redirected ("[+] <path>"), and counting it in the writer's tally.
+//
+// New, missing and modified results leave the progress text to the caller: it is blanked once
+// before all results of one element (blanking again after a result was printed would blank
+// that result and write over it), and the cursor after them is taken as the new progress
+// start. The error results of a file and of a list stand alone and do both themselves.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "actions/output_writer.h"
+
+namespace Tallyroot {
+
+// The progress text of an element being worked on: "processing" and its path.
+void showProcessing(OutputWriter& writer, std::u16string_view fullPath);
+
+// [+] an element the stored list does not hold.
+void reportNew(OutputWriter& writer, std::u16string_view fullPath);
+// [-] a stored element the walk did not meet; `shownPath` names it as the current tree would.
+void reportMissing(OutputWriter& writer, std::u16string_view shownPath);
+// [*] an element whose line differs from its stored line.
+void reportModified(OutputWriter& writer, std::u16string_view fullPath);
+
+// [e] a file whose checksum cannot be computed.
+void reportUnreadable(OutputWriter& writer, std::u16string_view fullPath);
+// [e] the same, when the file's path was already printed without a line end (the outputter
+// prints it before reading, so it stands on screen while a large file is read): the console
+// form finishes that line, the tagged form starts a line of its own.
+void reportUnreadableAfterPath(OutputWriter& writer, std::u16string_view fullPath);
+// [e] a list that cannot be written, with the code of the failed write; not counted, since
+// the run fails on it anyway.
+void reportListWriteError(OutputWriter& writer, std::u16string_view listPath, std::uint32_t code);
+
+}  // namespace Tallyroot
