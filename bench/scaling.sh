@@ -47,24 +47,5 @@ for files in "${counts[@]}"; do
   measure mtree compare "$files" "mtree -p $tree -f $lists/m.txt"
 done
 
-gnuplot <<GNUPLOT
-set datafile separator ","
-set terminal pngcairo size 1200,500 font ",10"
-set output "$work/scaling.png"
-set multiplot layout 1,2 title "Store and compare, MD5, page-cached (bench/scaling.sh)"
-set logscale xy
-set key left top
-set xlabel "files"
-set ylabel "seconds"
-set title "time"
-plot for [t in "tallyroot rhash hashdeep mtree"] for [op in "store compare"] \
-  "$csv" using (strcol(1) eq t && strcol(2) eq op ? \$3 : 1/0):4 with linespoints \
-  title t." ".op
-set ylabel "peak memory (KB)"
-set title "peak memory"
-plot for [t in "tallyroot rhash hashdeep mtree"] for [op in "store compare"] \
-  "$csv" using (strcol(1) eq t && strcol(2) eq op ? \$3 : 1/0):5 with linespoints \
-  title t." ".op
-unset multiplot
-GNUPLOT
+"$here/plot_scaling.sh" "$csv" "$work/scaling.png"
 echo "wrote $csv and $work/scaling.png"
