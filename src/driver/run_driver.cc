@@ -162,19 +162,12 @@ void reportLostResults() {
   platform::writeStandardError(line);
 }
 
-}  // namespace
-
-int runDriver(const std::vector<std::u16string>& arguments) {
-  const auto started = std::chrono::steady_clock::now();
-  platform::selectUserLocale();
-  loadMessages();
-
-  if (arguments.empty()) {
-    printStdout(u"%s", {message(kMsgUsage)});
-    return kExitSuccess;
-  }
-
-  CommandLine commandLine;
+// The answer to a command line that asks for no walk, or that is not valid: the usage text, the
+// help, the version, or the message of the first check that fails. Nothing when a walk is
+// asked for; `checksumType` is then the type to use.
+std::optional<int> answerWithoutWalking(CommandLine& commandLine,
+                                        const std::vector<std::u16string>& arguments,
+                                        char16_t& checksumType) {
   if (commandLine.parse(arguments, nativeSwitches()) != ParseResult::kOk) {
     const ParsedArg& offending = commandLine.records().back();
     printStdout(u"%s '%s'\n", {message(kMsgUnknownParameter), arguments[offending.params]});
@@ -217,11 +210,12 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   if (commandLine.row(kOptionChecksum).occurrences != 0) {
     checksumName = arguments[commandLine.group(kOptionChecksum)->params];
   }
-  const std::optional<char16_t> checksumType = checksumTypeFromName(checksumName);
-  if (!checksumType) {
+  const std::optional<char16_t> type = checksumTypeFromName(checksumName);
+  if (!type) {
     printStdout(u"%s\n", {message(kMsgUnknownChecksum)});
     return kExitFailure;
   }
+  checksumType = *type;
   // A word that its switch does not take would otherwise be dropped without a word (a path
   // typed after a switch). Checked after the checks above, so that each keeps its message,
   // and before any list file is opened or created.
@@ -229,11 +223,13 @@ int runDriver(const std::vector<std::u16string>& arguments) {
     printStdout(u"%s '%s'\n", {message(kMsgUnknownParameter), arguments[*surplus]});
     return kExitFailure;
   }
+  return std::nullopt;
+}
 
-  ExcludeSet excludes;
-  if (!collectExcludes(commandLine, arguments, excludes)) return kExitFailure;
-
-  ListFiles lists;
+// Opens the stored list and creates the new one, as the options ask. False when one of them
+// fails (reported); a new list created before the failure stays, empty.
+bool openListFiles(const CommandLine& commandLine, const std::vector<std::u16string>& arguments,
+                   ListFiles& lists) {
   if (const std::u16string* comparePath =
           firstParameter(commandLine, arguments, kOptionCompare, kOptionCompareShort)) {
     platform::ErrorCode error = platform::kErrorSuccess;
@@ -241,7 +237,7 @@ int runDriver(const std::vector<std::u16string>& arguments) {
         platform::File::openForReading(*comparePath, platform::Sharing::kExclusive, error);
     if (!lists.compare.isOpen()) {
       printStdout(u"%s\n (0x%x)", {message(kMsgCannotOpenList), error});
-      return kExitFailure;
+      return false;
     }
   }
   if (const std::u16string* storePath =
@@ -251,64 +247,84 @@ int runDriver(const std::vector<std::u16string>& arguments) {
     if (!lists.store.isOpen()) {
       printStdout(u"%s\n (0x%x)", {message(kMsgCannotCreateList), error});
       if (error == platform::kErrorFileExists) printStdout(u"   %s\n", {message(kMsgDeleteFirst)});
-      return kExitFailure;
+      return false;
     }
     lists.storePath = *storePath;
   }
+  return true;
+}
 
-  const ResolvedPaths paths = resolvePaths(commandLine, arguments);
-  if (paths.anyMissing) return kExitFailure;
-
-  const bool quiet = commandLine.row(kOptionQuiet).occurrences != 0;
-  std::unique_ptr<platform::Console> console =
-      quiet ? std::make_unique<platform::SilentConsole>() : platform::openConsole();
-  OutputWriter writer(*console, platform::standardOutput());
-
+// The objects of one walk, in the order they are made; they go in the reverse order.
+struct Run {
+  std::unique_ptr<platform::Console> console;
+  std::unique_ptr<OutputWriter> writer;
   WalkContext context;
+  std::unique_ptr<Action> action;
+  std::unique_ptr<FileDigestContext> digest;
+};
+
+// Makes the console, the writer, the walk's context, the action and the digest. False when the
+// entry store cannot have its memory (reported).
+bool setUpRun(const CommandLine& commandLine, ListFiles& lists, const ExcludeSet& excludes,
+              char16_t checksumType, Run& run) {
+  run.console = commandLine.row(kOptionQuiet).occurrences != 0
+                    ? std::make_unique<platform::SilentConsole>()
+                    : platform::openConsole();
+  run.writer = std::make_unique<OutputWriter>(*run.console, platform::standardOutput());
+  WalkContext& context = run.context;
   if (!context.arena.create(platform::pageSize())) {
     printStdout(u"%s\n", {message(kMsgErrorOccurred)});
-    return kExitFailure;
+    return false;
   }
-  std::unique_ptr<Action> action = createAction(writer, lists);
-  std::unique_ptr<FileDigestContext> digest = createDigestContext(*checksumType);
-  context.checksumType = *checksumType;
+  run.action = createAction(*run.writer, lists);
+  run.digest = createDigestContext(checksumType);
+  context.checksumType = checksumType;
   context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath;
   if (commandLine.row(kOptionHidden).occurrences != 0) context.enumFlags |= kEnumHidden;
   if (commandLine.row(kOptionSystem).occurrences != 0) context.enumFlags |= kEnumSystem;
   if (commandLine.row(kOptionNoFollow).occurrences != 0) context.enumFlags |= kEnumNoFollow;
   if (commandLine.row(kOptionOneFileSystem).occurrences != 0)
     context.enumFlags |= kEnumOneFileSystem;
-  context.action = action.get();
+  context.action = run.action.get();
   if (!excludes.empty()) context.excludes = &excludes;
-  action->configure({context.excludes, *checksumType});
-  context.digest = digest.get();
+  run.action->configure({context.excludes, checksumType});
+  context.digest = run.digest.get();
   context.ignoreErrors = occurrences(commandLine, kOptionIgnoreError, kOptionIgnoreErrorShort) != 0;
   // With more than one core, subfolders are listed ahead of the walk.
   if (digestWorkerCount() > 0) context.listingAhead = std::make_unique<ListingAhead>();
+  return true;
+}
 
-  bool completed = true;
+// Every file argument, then every folder argument, each in command-line order; then what only
+// the end of a complete walk can tell (stored lines no element reached). False as soon as one
+// step asks the run to stop.
+bool walkPaths(WalkContext& context, const ResolvedPaths& paths) {
   for (const std::u16string& file : paths.files) {
-    if (!(completed = walkFilePath(context, file))) break;
+    if (!walkFilePath(context, file)) return false;
   }
-  if (completed) {
-    for (const std::u16string& folder : paths.folders) {
-      if (!(completed = walkFolderPath(context, folder))) break;
-    }
+  for (const std::u16string& folder : paths.folders) {
+    if (!walkFolderPath(context, folder)) return false;
   }
-  // What only the end of a complete walk can tell (stored lines no element reached).
-  if (completed) completed = action->endRun();
+  return context.action->endRun();
+}
+
+// The end of a run: the results stand, the progress text goes, the output is flushed, the
+// summary is written, and the exit code tells how the run went.
+int finishRun(const CommandLine& commandLine, const ListFiles& lists, Run& run, bool completed,
+              std::chrono::steady_clock::time_point started) {
+  OutputWriter& writer = *run.writer;
   // The summary comes after the results and the progress text are gone, on standard error.
   const auto writeSummary = [&] {
     if (commandLine.row(kOptionSummary).occurrences == 0) return;
-    const RunCounts counts{context.foldersListed, context.filesVisited, digest->bytesRead,
-                           writer.tally(),
+    const RunCounts counts{run.context.foldersListed, run.context.filesVisited,
+                           run.digest->bytesRead, writer.tally(),
                            std::chrono::duration_cast<std::chrono::milliseconds>(
                                std::chrono::steady_clock::now() - started)};
     platform::writeStandardError(summaryLine(counts));
   };
 
   if (!completed) {
-    // The results stand; the progress text must not be left for the shell prompt to follow.
+    // The progress text must not be left for the shell prompt to follow.
     writer.clearProgress();
     writer.endOpenLine();
     if (!writer.flush()) reportLostResults();
@@ -325,8 +341,8 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   // failure: a batch job must not take a truncated report for a complete one.
   const bool resultsWritten = writer.flush();
   writeSummary();
-  action.reset();
-  digest.reset();
+  run.action.reset();
+  run.digest.reset();
   if (!resultsWritten) {
     reportLostResults();
     return kExitFailure;
@@ -334,6 +350,36 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   writer.printConsole(u"%s\n", {message(kMsgFinished)});
   if (commandLine.row(kOptionStatus).occurrences != 0) return findingsStatus(writer.tally());
   return kExitSuccess;
+}
+
+}  // namespace
+
+int runDriver(const std::vector<std::u16string>& arguments) {
+  const auto started = std::chrono::steady_clock::now();
+  platform::selectUserLocale();
+  loadMessages();
+  if (arguments.empty()) {
+    printStdout(u"%s", {message(kMsgUsage)});
+    return kExitSuccess;
+  }
+
+  CommandLine commandLine;
+  char16_t checksumType = u'm';
+  if (const std::optional<int> exitCode =
+          answerWithoutWalking(commandLine, arguments, checksumType)) {
+    return *exitCode;
+  }
+  ExcludeSet excludes;
+  if (!collectExcludes(commandLine, arguments, excludes)) return kExitFailure;
+  ListFiles lists;
+  if (!openListFiles(commandLine, arguments, lists)) return kExitFailure;
+  const ResolvedPaths paths = resolvePaths(commandLine, arguments);
+  if (paths.anyMissing) return kExitFailure;
+
+  Run run;
+  if (!setUpRun(commandLine, lists, excludes, checksumType, run)) return kExitFailure;
+  const bool completed = walkPaths(run.context, paths);
+  return finishRun(commandLine, lists, run, completed, started);
 }
 
 }  // namespace Tallyroot
