@@ -61,7 +61,7 @@ bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer
   if (type == u's' && bufferSize > kSha256ReadSize) bufferSize = kSha256ReadSize;
   CHashMD5 md5;
   Sha256 sha256;
-  if (type == u'c') crc->value = 0;
+  if (type == u'c') crc->reset();
   std::uint64_t total = 0;
   for (;;) {
     std::uint32_t got = 0;
@@ -84,13 +84,12 @@ bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer
   if (total != expectedLength) return false;
 
   if (type == u'c') {
-    checksum[0] = crc->value;
+    checksum[0] = crc->value();
     checksum[1] = checksum[2] = checksum[3] = 0;
   } else if (type == u's') {
     sha256.finish(checksum);
   } else {
-    md5.finish();
-    for (int i = 0; i < 4; ++i) checksum[i] = md5.state[i];
+    md5.finish(checksum);
   }
   return true;
 }
