@@ -35,10 +35,10 @@ unsigned digestWorkerCount() {
 FileDigestContext::FileDigestContext() = default;
 FileDigestContext::~FileDigestContext() = default;
 
-std::unique_ptr<FileDigestContext> createDigestContext(char16_t type) {
+std::unique_ptr<FileDigestContext> createDigestContext(ChecksumType type) {
   auto context = std::make_unique<FileDigestContext>();
   context->type = type;
-  if (type == u'c') context->crc = std::make_unique<CCRC<unsigned int>>();
+  if (type == ChecksumType::kCrc) context->crc = std::make_unique<CCRC<unsigned int>>();
   if (readsContents(type)) {
     context->bufferSize = kDigestBufferSize;
     context->buffer = std::make_unique<unsigned char[]>(kDigestBufferSize);
@@ -48,7 +48,7 @@ std::unique_ptr<FileDigestContext> createDigestContext(char16_t type) {
   return context;
 }
 
-bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer,
+bool computeDigest(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* buffer,
                    std::uint32_t bufferSize, std::u16string_view fullPath,
                    std::uint64_t expectedLength, std::uint32_t* checksum) {
   platform::ErrorCode error = platform::kErrorSuccess;
@@ -58,10 +58,10 @@ bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer
 
   // SHA-256 reads in pieces that stay in the core's own cache between the read and the hash;
   // through the whole buffer the hash would fetch every byte back from farther away.
-  if (type == u's' && bufferSize > kSha256ReadSize) bufferSize = kSha256ReadSize;
+  if (type == ChecksumType::kSha256 && bufferSize > kSha256ReadSize) bufferSize = kSha256ReadSize;
   CHashMD5 md5;
   Sha256 sha256;
-  if (type == u'c') crc->reset();
+  if (type == ChecksumType::kCrc) crc->reset();
   std::uint64_t total = 0;
   for (;;) {
     std::uint32_t got = 0;
@@ -70,12 +70,18 @@ bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer
     total += got;
     // A file that grew since it was listed fails anyway; no need to read the rest of it.
     if (total > expectedLength) return false;
-    if (type == u'c') {
-      crc->update(buffer, got);
-    } else if (type == u's') {
-      sha256.update(buffer, got);
-    } else {
-      md5.update(buffer, got);
+    switch (type) {
+      case ChecksumType::kCrc:
+        crc->update(buffer, got);
+        break;
+      case ChecksumType::kSha256:
+        sha256.update(buffer, got);
+        break;
+      case ChecksumType::kMd5:
+      case ChecksumType::kDate:  // types that read no contents never come here
+      case ChecksumType::kNone:
+        md5.update(buffer, got);
+        break;
     }
     // A read of a file that returns less than asked stops at the end of the file; when the
     // total is then the listed length, one more read would only confirm it.
@@ -83,13 +89,19 @@ bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer
   }
   if (total != expectedLength) return false;
 
-  if (type == u'c') {
-    checksum[0] = crc->value();
-    checksum[1] = checksum[2] = checksum[3] = 0;
-  } else if (type == u's') {
-    sha256.finish(checksum);
-  } else {
-    md5.finish(checksum);
+  switch (type) {
+    case ChecksumType::kCrc:
+      checksum[0] = crc->value();
+      checksum[1] = checksum[2] = checksum[3] = 0;
+      break;
+    case ChecksumType::kSha256:
+      sha256.finish(checksum);
+      break;
+    case ChecksumType::kMd5:
+    case ChecksumType::kDate:  // types that read no contents never come here
+    case ChecksumType::kNone:
+      md5.finish(checksum);
+      break;
   }
   return true;
 }

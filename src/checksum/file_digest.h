@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/checksum_type.h"
 #include "base/element_record.h"
 #include "checksum/crc32.h"
 
@@ -19,7 +20,7 @@ class FileDigestContext {
   FileDigestContext();
   ~FileDigestContext();
 
-  char16_t type = u'm';  // 'c' crc, 'm' md5, 's' sha256, 'd' date, 'n' none
+  ChecksumType type = ChecksumType::kMd5;
   std::unique_ptr<CCRC<unsigned int>> crc;
   std::uint32_t bufferSize = 0;
   std::unique_ptr<unsigned char[]> buffer;
@@ -31,12 +32,21 @@ class FileDigestContext {
 
 inline constexpr std::uint32_t kDigestBufferSize = 0x400000;
 
-std::unique_ptr<FileDigestContext> createDigestContext(char16_t type);
+std::unique_ptr<FileDigestContext> createDigestContext(ChecksumType type);
 
 // Whether the checksum type reads the file's contents (crc, md5, sha256); date and none take
 // everything from the listing.
-constexpr bool readsContents(char16_t type) {
-  return type == u'c' || type == u'm' || type == u's';
+constexpr bool readsContents(ChecksumType type) {
+  switch (type) {
+    case ChecksumType::kCrc:
+    case ChecksumType::kMd5:
+    case ChecksumType::kSha256:
+      return true;
+    case ChecksumType::kDate:
+    case ChecksumType::kNone:
+      return false;
+  }
+  return false;
 }
 
 // Computes the checksum of the file at `fullPath` into `checksum` (crc: word 0, md5: the
@@ -48,7 +58,7 @@ bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
 
 // Reads and hashes one file completely with the given engine state and buffer; the shared
 // step of digestFile and the workers.
-bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer,
+bool computeDigest(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* buffer,
                    std::uint32_t bufferSize, std::u16string_view fullPath,
                    std::uint64_t expectedLength, std::uint32_t* checksum);
 

@@ -10,6 +10,7 @@
 #include "actions/outputter.h"
 #include "actions/storer.h"
 #include "base/catalogue.h"
+#include "base/checksum_type.h"
 #include "base/glob_pattern.h"
 #include "checksum/file_digest.h"
 #include "driver/options.h"
@@ -59,13 +60,6 @@ bool parametersPresent(const CommandLine& commandLine) {
     }
   }
   return true;
-}
-
-std::optional<char16_t> checksumTypeFromName(std::u16string_view name) {
-  for (std::u16string_view known : {u"crc", u"md5", u"date", u"none", u"sha256"}) {
-    if (name == known) return known[0];
-  }
-  return std::nullopt;
 }
 
 struct ResolvedPaths {
@@ -217,7 +211,7 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   if (commandLine.row(kOptionChecksum).occurrences != 0) {
     checksumName = arguments[commandLine.group(kOptionChecksum)->params];
   }
-  const std::optional<char16_t> checksumType = checksumTypeFromName(checksumName);
+  const std::optional<ChecksumType> checksumType = checksumTypeFromName(checksumName);
   if (!checksumType) {
     printStdout(u"%s\n", {message(kMsgUnknownChecksum)});
     return kExitFailure;
