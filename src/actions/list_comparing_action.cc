@@ -83,7 +83,7 @@ bool ListComparingAction::visitFile(std::u16string_view root, FileDigestContext&
     reportFileError(*writer, pathBuffer);
     return false;
   }
-  appendFileEnding(lineBuffer, digest.type, record, checksum);
+  appendFileEnding(lineBuffer, digest.type(), record, checksum);
   if (found == StoredListMerge::Seek::kFound)
     merge_.compareLines(root, pathIndex, pathBuffer, lineBuffer);
   storeLine();

@@ -24,7 +24,7 @@ bool Outputter::visitFile(std::u16string_view root, FileDigestContext& digest,
   writer->print(u"%s", {ShownName{pathBuffer}});
   const std::int64_t length = static_cast<std::int64_t>(record.size());
   bool result = true;
-  switch (digest.type) {
+  switch (digest.type()) {
     case ChecksumType::kDate:
       writer->print(
           u"\n   -> %s: %I64i -> %s: %I64x -> %s: %I64x\n",

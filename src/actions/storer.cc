@@ -67,7 +67,7 @@ bool Storer::visitFile(std::u16string_view root, FileDigestContext& digest, std:
     return false;
   }
   formatListKey(lineBuffer, pathIndex, record.pathView());
-  appendFileEnding(lineBuffer, digest.type, record, checksum);
+  appendFileEnding(lineBuffer, digest.type(), record, checksum);
   storeLine();
   return true;
 }

@@ -233,7 +233,7 @@ DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_
     batch.jobs[0] = &folder->jobs[at];
     batch.count = 1;
     if (batchable(folder->jobs[at])) extendBatch(*folder, at + 1, end, batch);
-    compute(*folder, batch, context.crc.get(), context.buffer.get(), context.bufferSize,
+    compute(*folder, batch, context.crc_.get(), context.buffer_.get(), context.bufferSize_,
             walkArena_.get(), walkPath_);
   };
   for (int spins = 0; job.state.load(std::memory_order_acquire) != kDone;) {

@@ -32,20 +32,20 @@ unsigned digestWorkerCount() {
   return cores - 1 < kMaximumWorkers ? cores - 1 : kMaximumWorkers;
 }
 
-FileDigestContext::FileDigestContext() = default;
+FileDigestContext::FileDigestContext(ChecksumType type) : type_(type) {
+  if (type == ChecksumType::kCrc) crc_ = std::make_unique<CCRC<unsigned int>>();
+  if (readsContents(type)) {
+    bufferSize_ = kDigestBufferSize;
+    buffer_ = std::make_unique<unsigned char[]>(kDigestBufferSize);
+    const unsigned workers = digestWorkerCount();
+    if (workers > 0) ahead_ = std::make_unique<DigestAhead>(type, workers);
+  }
+}
+
 FileDigestContext::~FileDigestContext() = default;
 
 std::unique_ptr<FileDigestContext> createDigestContext(ChecksumType type) {
-  auto context = std::make_unique<FileDigestContext>();
-  context->type = type;
-  if (type == ChecksumType::kCrc) context->crc = std::make_unique<CCRC<unsigned int>>();
-  if (readsContents(type)) {
-    context->bufferSize = kDigestBufferSize;
-    context->buffer = std::make_unique<unsigned char[]>(kDigestBufferSize);
-    const unsigned workers = digestWorkerCount();
-    if (workers > 0) context->ahead = std::make_unique<DigestAhead>(type, workers);
-  }
-  return context;
+  return std::make_unique<FileDigestContext>(type);
 }
 
 bool computeDigest(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* buffer,
@@ -106,27 +106,19 @@ bool computeDigest(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* bu
   return true;
 }
 
-namespace {
-
-// Every file digested completely adds its length to the bytes read of the run.
-bool countBytes(FileDigestContext& context, const ElementRecord& record, bool digested) {
-  if (digested) context.bytesRead += record.size();
-  return digested;
-}
-
-}  // namespace
-
 bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
                 const ElementRecord& record, std::uint32_t* checksum) {
-  if (!readsContents(context.type)) return true;
-  if (context.ahead) {
-    const DigestAhead::Outcome outcome = context.ahead->take(record, checksum, context);
-    if (outcome != DigestAhead::Outcome::kNotAnnounced)
-      return countBytes(context, record, outcome == DigestAhead::Outcome::kDigested);
-  }
-  return countBytes(context, record,
-                    computeDigest(context.type, context.crc.get(), context.buffer.get(),
-                                  context.bufferSize, fullPath, record.size(), checksum));
+  if (!readsContents(context.type_)) return true;
+  DigestAhead::Outcome outcome = DigestAhead::Outcome::kNotAnnounced;
+  if (context.ahead_) outcome = context.ahead_->take(record, checksum, context);
+  const bool digested =
+      outcome != DigestAhead::Outcome::kNotAnnounced
+          ? outcome == DigestAhead::Outcome::kDigested
+          : computeDigest(context.type_, context.crc_.get(), context.buffer_.get(),
+                          context.bufferSize_, fullPath, record.size(), checksum);
+  // Every file digested completely adds its length to the bytes read of the run.
+  if (digested) context.bytesRead_ += record.size();
+  return digested;
 }
 
 }  // namespace Tallyroot

@@ -294,7 +294,7 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   // The summary comes after the results and the progress text are gone, on standard error.
   const auto writeSummary = [&] {
     if (commandLine.row(kOptionSummary).occurrences == 0) return;
-    const RunCounts counts{context.foldersListed, context.filesVisited, digest->bytesRead,
+    const RunCounts counts{context.foldersListed, context.filesVisited, digest->bytesRead(),
                            writer.tally(),
                            std::chrono::duration_cast<std::chrono::milliseconds>(
                                std::chrono::steady_clock::now() - started)};

@@ -118,7 +118,7 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
 
   ++context.foldersListed;
   sortElements(list.entries.data(), list.entries.size());
-  DigestAhead* ahead = context.digest->ahead.get();
+  DigestAhead* ahead = context.digest->ahead();
   if (ahead != nullptr) {
     std::vector<std::uint8_t> toRead;
     action.markFilesToRead(pathIndexOf(context), list.entries.data(), list.entries.size(), toRead);
