@@ -29,10 +29,10 @@ using CrcPath = void (CCRC<unsigned int>::*)(const unsigned char*, std::size_t);
 void crcThroughput(benchmark::State& state, CrcPath path) {
   const auto& data = buffer();
   CCRC<unsigned int> engine;
-  engine.value = 0;
+  engine.reset();
   for (auto _ : state) {
     (engine.*path)(data.data(), data.size());
-    benchmark::DoNotOptimize(engine.value);
+    benchmark::DoNotOptimize(engine.value());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(data.size()));
@@ -59,8 +59,9 @@ void BM_Md5(benchmark::State& state) {
   for (auto _ : state) {
     CHashMD5 engine;
     engine.update(data.data(), static_cast<std::uint32_t>(data.size()));
-    engine.finish();
-    benchmark::DoNotOptimize(engine.state);
+    std::uint32_t digest[CHashMD5::kDigestWords];
+    engine.finish(digest);
+    benchmark::DoNotOptimize(digest);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(data.size()));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "actions/output_writer.h"
+#include "base/checksum_type.h"
 #include "base/element_record.h"
 
 namespace Tallyroot {
@@ -16,8 +17,8 @@ class FileDigestContext;
 
 // What a run tells its action besides the constructor's arguments.
 struct ActionSettings {
-  const ExcludeSet* excludes = nullptr;  // patterns that left elements out of the walk
-  char16_t checksumType = u'm';          // the run's checksum type
+  const ExcludeSet* excludes = nullptr;            // patterns that left elements out of the walk
+  ChecksumType checksumType = ChecksumType::kMd5;  // the run's checksum type
 };
 
 class Action {

@@ -46,37 +46,39 @@ bool fitsDate(std::u16string_view field, bool present) {
          hexRun(field.substr(comma + 1), 1, 16);
 }
 
-// One row per checksum type; a new type adds its row here.
-constexpr ChecksumFieldForm kForms[] = {
-    {u'c', u"crc", fitsCrc},   {u'm', u"md5", fitsMd5},   {u's', u"sha256", fitsSha256},
-    {u'd', u"date", fitsDate}, {u'n', u"none", fitsNone},
-};
-
 }  // namespace
 
-const ChecksumFieldForm* checksumFieldForm(char16_t type) {
-  for (const ChecksumFieldForm& form : kForms) {
-    if (form.type == type) return &form;
+bool fitsChecksumField(ChecksumType type, std::u16string_view field, bool present) {
+  switch (type) {
+    case ChecksumType::kCrc:
+      return fitsCrc(field, present);
+    case ChecksumType::kMd5:
+      return fitsMd5(field, present);
+    case ChecksumType::kSha256:
+      return fitsSha256(field, present);
+    case ChecksumType::kDate:
+      return fitsDate(field, present);
+    case ChecksumType::kNone:
+      return fitsNone(field, present);
   }
-  return nullptr;
+  return false;
 }
 
-const ChecksumFieldForm* otherStoredType(std::u16string_view fileLine, char16_t runType) {
-  const ChecksumFieldForm* run = checksumFieldForm(runType);
-  if (run == nullptr) return nullptr;
+std::optional<ChecksumType> otherStoredType(std::u16string_view fileLine, ChecksumType runType) {
   std::u16string_view rest = fileLine;
   while (!rest.empty() && (rest.back() == u'\n' || rest.back() == u'\r')) rest.remove_suffix(1);
   const std::size_t lengthBar = rest.find(u'|');
-  if (lengthBar == std::u16string_view::npos) return nullptr;
+  if (lengthBar == std::u16string_view::npos) return std::nullopt;
   rest.remove_prefix(lengthBar + 1);
   const std::size_t fieldBar = rest.find(u'|');
   const bool present = fieldBar != std::u16string_view::npos;
   const std::u16string_view field = present ? rest.substr(fieldBar + 1) : std::u16string_view();
-  if (run->fits(field, present)) return nullptr;
-  for (const ChecksumFieldForm& form : kForms) {
-    if (form.fits(field, present)) return &form;
+  if (fitsChecksumField(runType, field, present)) return std::nullopt;
+  // The forms exclude one another, so the order in which they are tried does not matter.
+  for (const ChecksumTypeName& other : kChecksumTypeNames) {
+    if (fitsChecksumField(other.type, field, present)) return other.type;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 }  // namespace Tallyroot

@@ -95,7 +95,7 @@ bool ListAction::visitFile(std::u16string_view root, FileDigestContext& digest,
     reportUnreadable(*writer, pathBuffer);
     return false;
   }
-  appendFileEnding(lineBuffer, digest.type, record, checksum);
+  appendFileEnding(lineBuffer, digest.type(), record, checksum);
   if (found == StoredListMerge::Seek::kFound) merge_->compareLines(root, pathBuffer, lineBuffer);
   storeLine();
   return true;

@@ -9,27 +9,27 @@ void appendFolderEnding(std::u16string& line) {
   line.append(u"||\r\n");
 }
 
-void appendFileEnding(std::u16string& line, char16_t checksumType, const ElementRecord& record,
+void appendFileEnding(std::u16string& line, ChecksumType checksumType, const ElementRecord& record,
                       const std::uint32_t* checksum) {
   const std::int64_t length = static_cast<std::int64_t>(record.size());
   switch (checksumType) {
-    case u'c':
+    case ChecksumType::kCrc:
       appendFormatted(line, u"|%I64i|%08x\r\n", {length, checksum[0]});
       break;
-    case u'm':
+    case ChecksumType::kMd5:
       appendFormatted(line, u"|%I64i|%08x %08x %08x %08x\r\n",
                       {length, checksum[0], checksum[1], checksum[2], checksum[3]});
       break;
-    case u's':
+    case ChecksumType::kSha256:
       appendFormatted(line, u"|%I64i|%08x%08x%08x%08x%08x%08x%08x%08x\r\n",
                       {length, checksum[0], checksum[1], checksum[2], checksum[3], checksum[4],
                        checksum[5], checksum[6], checksum[7]});
       break;
-    case u'd':
+    case ChecksumType::kDate:
       appendFormatted(line, u"|%I64i|%I64x,%I64x\r\n",
                       {length, record.ftCreationTime.ticks(), record.ftLastWriteTime.ticks()});
       break;
-    default:
+    case ChecksumType::kNone:
       appendFormatted(line, u"|%I64i\r\n", {length});
       break;
   }

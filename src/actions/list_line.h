@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/checksum_type.h"
 #include "base/element_record.h"
 
 namespace Tallyroot {
@@ -16,7 +17,7 @@ void appendFolderEnding(std::u16string& line);
 // Appends the ending of a file line for the checksum type: "|length|checksum\r\n" (crc, md5,
 // sha256),
 // "|length|created,modified\r\n" (date) or "|length\r\n" (none).
-void appendFileEnding(std::u16string& line, char16_t checksumType, const ElementRecord& record,
+void appendFileEnding(std::u16string& line, ChecksumType checksumType, const ElementRecord& record,
                       const std::uint32_t* checksum);
 
 bool isFolderLine(std::u16string_view line);

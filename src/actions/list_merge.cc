@@ -16,17 +16,18 @@ StoredListMerge::StoredListMerge(OutputWriter& writer, platform::File* compareHa
 ListReader::Status StoredListMerge::look() {
   if (typeMismatch_) return ListReader::Status::kInvalid;
   const ListReader::Status status = reader_.look();
-  if (status == ListReader::Status::kLine && !typeChecked_ && runType_ != 0 &&
+  if (status == ListReader::Status::kLine && !typeChecked_ && runType_ &&
       !isFolderLine(reader_.line())) {
     // The first stored file line tells the type the list was stored with.
     typeChecked_ = true;
-    if (const ChecksumFieldForm* stored = otherStoredType(reader_.line(), runType_)) {
+    if (const std::optional<ChecksumType> stored = otherStoredType(reader_.line(), *runType_)) {
       typeMismatch_ = true;
       failed_ = true;
       writer_.clearProgress();
-      writer_.print(u"%s\n   %s: '%s'\n   %s: '%s'\n",
-                    {message(kMsgOtherChecksumType), message(kMsgTypeInList), stored->name,
-                     message(kMsgTypeInRun), checksumFieldForm(runType_)->name});
+      writer_.print(
+          u"%s\n   %s: '%s'\n   %s: '%s'\n",
+          {message(kMsgOtherChecksumType), message(kMsgTypeInList), checksumTypeName(*stored),
+           message(kMsgTypeInRun), checksumTypeName(*runType_)});
       writer_.markProgressStart();
       return ListReader::Status::kInvalid;
     }

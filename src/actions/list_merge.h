@@ -14,6 +14,7 @@
 #include "actions/list_line.h"
 #include "actions/list_reader.h"
 #include "actions/output_writer.h"
+#include "base/checksum_type.h"
 #include "base/element_record.h"
 
 namespace Tallyroot {
@@ -51,7 +52,7 @@ class StoredListMerge {
   void setExcludes(const ExcludeSet* excludes) { excludes_ = excludes; }
   // The run's checksum type: a list whose file lines carry another type's field is refused
   // once, naming both types, instead of every file being reported as modified.
-  void expectChecksumType(char16_t type) { runType_ = type; }
+  void expectChecksumType(ChecksumType type) { runType_ = type; }
 
  private:
   ListReader::Status look();
@@ -83,7 +84,7 @@ class StoredListMerge {
   std::u16string fileKey_;            // the relative path of a file in list form
   bool failed_ = false;
   const ExcludeSet* excludes_ = nullptr;
-  char16_t runType_ = 0;  // 0: not checked
+  std::optional<ChecksumType> runType_;  // none: not checked
   bool typeChecked_ = false;
   bool typeMismatch_ = false;
 };

@@ -25,39 +25,47 @@ bool Outputter::visitFile(std::u16string_view root, FileDigestContext& digest,
   writer->print(u"%s", {ShownName{pathBuffer}});
   const std::int64_t length = static_cast<std::int64_t>(record.size());
   bool result = true;
-  switch (digest.type) {
-    case u'd':
+  switch (digest.type()) {
+    case ChecksumType::kDate:
       writer->print(
           u"\n   -> %s: %I64i -> %s: %I64x -> %s: %I64x\n",
           {message(kMsgLength), length, message(kMsgCreated), record.ftCreationTime.ticks(),
            message(kMsgModified), record.ftLastWriteTime.ticks()});
       break;
-    case u'c':
-    case u'm':
-    case u's':
-      if (!digestFile(digest, pathBuffer, record, checksum)) {
-        reportUnreadableAfterPath(*writer, pathBuffer);
-        result = false;
-      } else if (digest.type == u'c') {
+    case ChecksumType::kCrc:
+      if ((result = digestOrReport(digest, record, checksum))) {
         writer->print(u"\n   -> %s: %I64i -> %s: %08x\n",
                       {message(kMsgLength), length, message(kMsgChecksum), checksum[0]});
-      } else if (digest.type == u's') {
-        writer->print(
-            u"\n   -> %s: %I64i -> %s: %08x%08x%08x%08x%08x%08x%08x%08x\n",
-            {message(kMsgLength), length, message(kMsgChecksum), checksum[0], checksum[1],
-             checksum[2], checksum[3], checksum[4], checksum[5], checksum[6], checksum[7]});
-      } else {
+      }
+      break;
+    case ChecksumType::kMd5:
+      if ((result = digestOrReport(digest, record, checksum))) {
         writer->print(u"\n   -> %s: %I64i -> %s: %08x %08x %08x %08x\n",
                       {message(kMsgLength), length, message(kMsgChecksum), checksum[0], checksum[1],
                        checksum[2], checksum[3]});
       }
       break;
-    default:
+    case ChecksumType::kSha256:
+      if ((result = digestOrReport(digest, record, checksum))) {
+        writer->print(
+            u"\n   -> %s: %I64i -> %s: %08x%08x%08x%08x%08x%08x%08x%08x\n",
+            {message(kMsgLength), length, message(kMsgChecksum), checksum[0], checksum[1],
+             checksum[2], checksum[3], checksum[4], checksum[5], checksum[6], checksum[7]});
+      }
+      break;
+    case ChecksumType::kNone:
       writer->print(u"\n   -> %s: %I64i\n", {message(kMsgLength), length});
       break;
   }
   writer->markProgressStart();
   return result;
+}
+
+bool Outputter::digestOrReport(FileDigestContext& digest, const ElementRecord& record,
+                               std::uint32_t* checksum) {
+  if (digestFile(digest, pathBuffer, record, checksum)) return true;
+  reportUnreadableAfterPath(*writer, pathBuffer);
+  return false;
 }
 
 void Outputter::endPath(std::u16string_view, std::uint32_t) {}

@@ -19,6 +19,11 @@ class Outputter final : public Action {
   void endPath(std::u16string_view root, std::uint32_t pathIndex) override;
 
  private:
+  // Digests the file at pathBuffer; when it cannot be read, counts it and reports it in place
+  // of its checksum.
+  bool digestOrReport(FileDigestContext& digest, const ElementRecord& record,
+                      std::uint32_t* checksum);
+
   std::u16string pathBuffer;
 };
 

@@ -53,15 +53,15 @@ void CCRC<unsigned int>::update(const unsigned char* data, std::size_t length) {
 
 void CCRC<unsigned int>::updateBytewise(const unsigned char* data, std::size_t length) {
   const unsigned int* byteTable = slices_[0];
-  unsigned int reg = value;
+  unsigned int reg = value_;
   for (std::size_t i = 0; i < length; ++i) reg = byteTable[(reg ^ data[i]) & 0xFFu] ^ (reg >> 8);
-  value = reg;
+  value_ = reg;
 }
 
 void CCRC<unsigned int>::updateSlicing(const unsigned char* data, std::size_t length) {
   static_assert(sliceCount == 16, "the loop below takes sixteen bytes per step");
   const Slice* t = slices_.get();
-  unsigned int reg = value;
+  unsigned int reg = value_;
   // Byte j of the sixteen is followed by 15 - j more bytes, so it is looked up in slice 15 - j;
   // the register enters by XOR with the first four bytes.
   const auto lookUp = [t](std::uint32_t word, int slice) {
@@ -75,7 +75,7 @@ void CCRC<unsigned int>::updateSlicing(const unsigned char* data, std::size_t le
     length -= 16;
   }
   while (length-- > 0) reg = t[0][(reg ^ *data++) & 0xFFu] ^ (reg >> 8);
-  value = reg;
+  value_ = reg;
 }
 
 void CCRC<unsigned int>::updateCarryless(const unsigned char* data, std::size_t length) {
@@ -86,12 +86,12 @@ void CCRC<unsigned int>::updateCarryless(const unsigned char* data, std::size_t 
   // The folded remainder stands for the register and every consumed byte; its checksum from a
   // zero register, continued over the unconsumed tail, is the checksum of the whole.
   unsigned char remainder[16];
-  const std::size_t consumed = foldCarryless(value, data, length, remainder);
+  const std::size_t consumed = foldCarryless(value_, data, length, remainder);
   if (consumed == 0) {
     updateSlicing(data, length);
     return;
   }
-  value = 0;
+  value_ = 0;
   updateSlicing(remainder, sizeof remainder);
   updateSlicing(data + consumed, length - consumed);
 }

@@ -30,11 +30,16 @@ class CCRC<unsigned int> {
   CCRC(const CCRC&) = delete;
   CCRC& operator=(const CCRC&) = delete;
 
-  unsigned int value = 0;  // the running register; callers set it to 0 before each file
   static constexpr unsigned int polynomial = 0x04C11DB7;
 
   // The 256-entry byte table: entry i is the register after feeding byte i to a zero register.
   const unsigned int* table() const { return slices_[0]; }
+
+  // Starts a new message with the register at `start` (0 for every file; other values carry
+  // on from a register taken with value()).
+  void reset(unsigned int start = 0) { value_ = start; }
+  // The running register: the checksum of everything fed since reset().
+  unsigned int value() const { return value_; }
 
   // Feeds the bytes through the fastest path this processor supports.
   void update(const unsigned char* data, std::size_t length);
@@ -66,6 +71,7 @@ class CCRC<unsigned int> {
                                    unsigned char remainder[16]);
   static bool detectCarryless();
 
+  unsigned int value_ = 0;           // the running register
   std::unique_ptr<Slice[]> slices_;  // slices_[0] is the byte table
   bool carryless_;
 };

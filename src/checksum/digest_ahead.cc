@@ -35,9 +35,9 @@ inline void relax() {
 
 }  // namespace
 
-DigestAhead::DigestAhead(char16_t type, unsigned workers)
+DigestAhead::DigestAhead(ChecksumType type, unsigned workers)
     : type_(type),
-      batchLanes_(type == u'm' ? static_cast<std::size_t>(bestMd5Lanes()) : 1),
+      batchLanes_(type == ChecksumType::kMd5 ? static_cast<std::size_t>(bestMd5Lanes()) : 1),
       lookahead_(std::max(kLookahead, 3 * batchLanes_)) {
   if (batchLanes_ > 1) walkArena_ = std::make_unique<unsigned char[]>(kBatchArenaSize);
   for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
@@ -180,7 +180,7 @@ void DigestAhead::compute(const Folder& folder, const Batch& batch, CCRC<unsigne
 
 void DigestAhead::work() {
   std::unique_ptr<CCRC<unsigned int>> crc;
-  if (type_ == u'c') crc = std::make_unique<CCRC<unsigned int>>();
+  if (type_ == ChecksumType::kCrc) crc = std::make_unique<CCRC<unsigned int>>();
   auto buffer = std::make_unique<unsigned char[]>(kWorkerBufferSize);
   std::unique_ptr<unsigned char[]> arena;
   if (batchLanes_ > 1) arena = std::make_unique<unsigned char[]>(kBatchArenaSize);
@@ -233,7 +233,7 @@ DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_
     batch.jobs[0] = &folder->jobs[at];
     batch.count = 1;
     if (batchable(folder->jobs[at])) extendBatch(*folder, at + 1, end, batch);
-    compute(*folder, batch, context.crc.get(), context.buffer.get(), context.bufferSize,
+    compute(*folder, batch, context.crc_.get(), context.buffer_.get(), context.bufferSize_,
             walkArena_.get(), walkPath_);
   };
   for (int spins = 0; job.state.load(std::memory_order_acquire) != kDone;) {

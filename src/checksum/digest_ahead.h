@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/checksum_type.h"
 #include "base/element_record.h"
 #include "checksum/crc32.h"
 
@@ -28,7 +29,7 @@ class DigestAhead {
  public:
   enum class Outcome { kNotAnnounced, kDigested, kFailed };
 
-  DigestAhead(char16_t type, unsigned workers);
+  DigestAhead(ChecksumType type, unsigned workers);
   ~DigestAhead();
   DigestAhead(const DigestAhead&) = delete;
   DigestAhead& operator=(const DigestAhead&) = delete;
@@ -83,7 +84,7 @@ class DigestAhead {
                std::u16string& path);
   void wakeIdleWorkers();
 
-  const char16_t type_;
+  const ChecksumType type_;
   // How many small files are hashed at once: the lanes of the md5 path, 1 for crc.
   const std::size_t batchLanes_;
   const std::size_t lookahead_;

@@ -32,23 +32,23 @@ unsigned digestWorkerCount() {
   return cores - 1 < kMaximumWorkers ? cores - 1 : kMaximumWorkers;
 }
 
-FileDigestContext::FileDigestContext() = default;
-FileDigestContext::~FileDigestContext() = default;
-
-std::unique_ptr<FileDigestContext> createDigestContext(char16_t type) {
-  auto context = std::make_unique<FileDigestContext>();
-  context->type = type;
-  if (type == u'c') context->crc = std::make_unique<CCRC<unsigned int>>();
+FileDigestContext::FileDigestContext(ChecksumType type) : type_(type) {
+  if (type == ChecksumType::kCrc) crc_ = std::make_unique<CCRC<unsigned int>>();
   if (readsContents(type)) {
-    context->bufferSize = kDigestBufferSize;
-    context->buffer = std::make_unique<unsigned char[]>(kDigestBufferSize);
+    bufferSize_ = kDigestBufferSize;
+    buffer_ = std::make_unique<unsigned char[]>(kDigestBufferSize);
     const unsigned workers = digestWorkerCount();
-    if (workers > 0) context->ahead = std::make_unique<DigestAhead>(type, workers);
+    if (workers > 0) ahead_ = std::make_unique<DigestAhead>(type, workers);
   }
-  return context;
 }
 
-bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer,
+FileDigestContext::~FileDigestContext() = default;
+
+std::unique_ptr<FileDigestContext> createDigestContext(ChecksumType type) {
+  return std::make_unique<FileDigestContext>(type);
+}
+
+bool computeDigest(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* buffer,
                    std::uint32_t bufferSize, std::u16string_view fullPath,
                    std::uint64_t expectedLength, std::uint32_t* checksum) {
   platform::ErrorCode error = platform::kErrorSuccess;
@@ -58,10 +58,10 @@ bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer
 
   // SHA-256 reads in pieces that stay in the core's own cache between the read and the hash;
   // through the whole buffer the hash would fetch every byte back from farther away.
-  if (type == u's' && bufferSize > kSha256ReadSize) bufferSize = kSha256ReadSize;
+  if (type == ChecksumType::kSha256 && bufferSize > kSha256ReadSize) bufferSize = kSha256ReadSize;
   CHashMD5 md5;
   Sha256 sha256;
-  if (type == u'c') crc->value = 0;
+  if (type == ChecksumType::kCrc) crc->reset();
   std::uint64_t total = 0;
   for (;;) {
     std::uint32_t got = 0;
@@ -70,12 +70,18 @@ bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer
     total += got;
     // A file that grew since it was listed fails anyway; no need to read the rest of it.
     if (total > expectedLength) return false;
-    if (type == u'c') {
-      crc->update(buffer, got);
-    } else if (type == u's') {
-      sha256.update(buffer, got);
-    } else {
-      md5.update(buffer, got);
+    switch (type) {
+      case ChecksumType::kCrc:
+        crc->update(buffer, got);
+        break;
+      case ChecksumType::kSha256:
+        sha256.update(buffer, got);
+        break;
+      case ChecksumType::kMd5:
+      case ChecksumType::kDate:  // types that read no contents never come here
+      case ChecksumType::kNone:
+        md5.update(buffer, got);
+        break;
     }
     // A read of a file that returns less than asked stops at the end of the file; when the
     // total is then the listed length, one more read would only confirm it.
@@ -83,39 +89,36 @@ bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer
   }
   if (total != expectedLength) return false;
 
-  if (type == u'c') {
-    checksum[0] = crc->value;
-    checksum[1] = checksum[2] = checksum[3] = 0;
-  } else if (type == u's') {
-    sha256.finish(checksum);
-  } else {
-    md5.finish();
-    for (int i = 0; i < 4; ++i) checksum[i] = md5.state[i];
+  switch (type) {
+    case ChecksumType::kCrc:
+      checksum[0] = crc->value();
+      checksum[1] = checksum[2] = checksum[3] = 0;
+      break;
+    case ChecksumType::kSha256:
+      sha256.finish(checksum);
+      break;
+    case ChecksumType::kMd5:
+    case ChecksumType::kDate:  // types that read no contents never come here
+    case ChecksumType::kNone:
+      md5.finish(checksum);
+      break;
   }
   return true;
 }
 
-namespace {
-
-// Every file digested completely adds its length to the bytes read of the run.
-bool countBytes(FileDigestContext& context, const ElementRecord& record, bool digested) {
-  if (digested) context.bytesRead += record.size();
-  return digested;
-}
-
-}  // namespace
-
 bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
                 const ElementRecord& record, std::uint32_t* checksum) {
-  if (!readsContents(context.type)) return true;
-  if (context.ahead) {
-    const DigestAhead::Outcome outcome = context.ahead->take(record, checksum, context);
-    if (outcome != DigestAhead::Outcome::kNotAnnounced)
-      return countBytes(context, record, outcome == DigestAhead::Outcome::kDigested);
-  }
-  return countBytes(context, record,
-                    computeDigest(context.type, context.crc.get(), context.buffer.get(),
-                                  context.bufferSize, fullPath, record.size(), checksum));
+  if (!readsContents(context.type_)) return true;
+  DigestAhead::Outcome outcome = DigestAhead::Outcome::kNotAnnounced;
+  if (context.ahead_) outcome = context.ahead_->take(record, checksum, context);
+  const bool digested =
+      outcome != DigestAhead::Outcome::kNotAnnounced
+          ? outcome == DigestAhead::Outcome::kDigested
+          : computeDigest(context.type_, context.crc_.get(), context.buffer_.get(),
+                          context.bufferSize_, fullPath, record.size(), checksum);
+  // Every file digested completely adds its length to the bytes read of the run.
+  if (digested) context.bytesRead_ += record.size();
+  return digested;
 }
 
 }  // namespace Tallyroot

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/checksum_type.h"
 #include "base/element_record.h"
 #include "checksum/crc32.h"
 
@@ -14,29 +15,53 @@ namespace Tallyroot {
 
 class DigestAhead;
 
+// What a run digests with: the type, and for the types that read contents the walk's own
+// engine and buffer and the workers. Only the digest itself uses the engine and the buffer.
 class FileDigestContext {
  public:
-  FileDigestContext();
+  explicit FileDigestContext(ChecksumType type);
   ~FileDigestContext();
+  FileDigestContext(const FileDigestContext&) = delete;
+  FileDigestContext& operator=(const FileDigestContext&) = delete;
 
-  char16_t type = u'm';  // 'c' crc, 'm' md5, 's' sha256, 'd' date, 'n' none
-  std::unique_ptr<CCRC<unsigned int>> crc;
-  std::uint32_t bufferSize = 0;
-  std::unique_ptr<unsigned char[]> buffer;
-  // Workers that digest the files of listed folders ahead of the walk; none with one core.
-  std::unique_ptr<DigestAhead> ahead;
+  ChecksumType type() const { return type_; }
+  // Workers that digest the files of listed folders ahead of the walk; null with one core and
+  // for the types that read no contents.
+  DigestAhead* ahead() const { return ahead_.get(); }
   // Bytes of the files digested so far in this run (for the summary line).
-  std::uint64_t bytesRead = 0;
+  std::uint64_t bytesRead() const { return bytesRead_; }
+
+ private:
+  friend bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
+                         const ElementRecord& record, std::uint32_t* checksum);
+  friend class DigestAhead;  // reads on the walk's thread with its engine and buffer
+
+  ChecksumType type_;
+  std::unique_ptr<CCRC<unsigned int>> crc_;
+  std::uint32_t bufferSize_ = 0;
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::unique_ptr<DigestAhead> ahead_;
+  std::uint64_t bytesRead_ = 0;
 };
 
 inline constexpr std::uint32_t kDigestBufferSize = 0x400000;
 
-std::unique_ptr<FileDigestContext> createDigestContext(char16_t type);
+// A context for a run of `type`; see FileDigestContext(type).
+std::unique_ptr<FileDigestContext> createDigestContext(ChecksumType type);
 
 // Whether the checksum type reads the file's contents (crc, md5, sha256); date and none take
 // everything from the listing.
-constexpr bool readsContents(char16_t type) {
-  return type == u'c' || type == u'm' || type == u's';
+constexpr bool readsContents(ChecksumType type) {
+  switch (type) {
+    case ChecksumType::kCrc:
+    case ChecksumType::kMd5:
+    case ChecksumType::kSha256:
+      return true;
+    case ChecksumType::kDate:
+    case ChecksumType::kNone:
+      return false;
+  }
+  return false;
 }
 
 // Computes the checksum of the file at `fullPath` into `checksum` (crc: word 0, md5: the
@@ -48,7 +73,7 @@ bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
 
 // Reads and hashes one file completely with the given engine state and buffer; the shared
 // step of digestFile and the workers.
-bool computeDigest(char16_t type, CCRC<unsigned int>* crc, unsigned char* buffer,
+bool computeDigest(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* buffer,
                    std::uint32_t bufferSize, std::u16string_view fullPath,
                    std::uint64_t expectedLength, std::uint32_t* checksum);
 

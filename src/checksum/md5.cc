@@ -141,49 +141,63 @@ void compress(std::uint32_t state[4], const unsigned char* data, std::size_t blo
 
 }  // namespace
 
-CHashMD5::CHashMD5() : state{0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u} {}
+CHashMD5::CHashMD5() {
+  reset();
+}
 
 CHashMD5::~CHashMD5() = default;
 
-void CHashMD5::transform() {
-  compress(state, block, 1);
+void CHashMD5::reset() {
+  resume(kStartState, 0);
+}
+
+void CHashMD5::resume(const std::uint32_t chaining[kDigestWords], std::uint64_t bytesFed) {
+  std::memcpy(state_, chaining, sizeof state_);
+  count_ = bytesFed;
+  blockUsed_ = 0;
+}
+
+void CHashMD5::compressBlocks(std::uint32_t chaining[kDigestWords], const unsigned char* blocks,
+                              std::size_t count) {
+  compress(chaining, blocks, count);
 }
 
 void CHashMD5::update(const void* data, std::uint32_t length) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   std::uint32_t i = 0;
   // Complete the waiting partial block first.
-  if (blockUsed != 0 && std::uint64_t{blockUsed} + length >= 64) {
-    i = 64 - blockUsed;
-    std::memcpy(block + blockUsed, bytes, i);
-    transform();
-    blockUsed = 0;
+  if (blockUsed_ != 0 && std::uint64_t{blockUsed_} + length >= 64) {
+    i = 64 - blockUsed_;
+    std::memcpy(block_ + blockUsed_, bytes, i);
+    compress(state_, block_, 1);
+    blockUsed_ = 0;
   }
-  // Whole blocks are compressed straight from the input; copying them into block first gives
+  // Whole blocks are compressed straight from the input; copying them into block_ first gives
   // the same state.
   const std::uint32_t wholeBlocks = (length - i) / 64;
-  if (blockUsed == 0 && wholeBlocks > 0) {
-    compress(state, bytes + i, wholeBlocks);
+  if (blockUsed_ == 0 && wholeBlocks > 0) {
+    compress(state_, bytes + i, wholeBlocks);
     i += wholeBlocks * 64;
   }
   // The rest waits for the next call or for finish.
   if (i != length) {
-    std::memcpy(block + blockUsed, bytes + i, length - i);
-    blockUsed += length - i;
+    std::memcpy(block_ + blockUsed_, bytes + i, length - i);
+    blockUsed_ += length - i;
   }
-  count += length;
+  count_ += length;
 }
 
-void CHashMD5::finish() {
+void CHashMD5::finish(std::uint32_t digest[kDigestWords]) {
   // The marker brings the byte count to 56 modulo 64. When it already is 56, nothing at all is
   // added (RFC 1321 would add a whole block of padding); stored checksums depend on this.
   static constexpr unsigned char marker[64] = {0x80};
-  const std::uint32_t markerLength = (0xFFFFFFF8u - static_cast<std::uint32_t>(count)) & 63u;
+  const std::uint32_t markerLength = (0xFFFFFFF8u - static_cast<std::uint32_t>(count_)) & 63u;
   update(marker, markerLength);
-  count = (count - markerLength) * 8;
+  count_ = (count_ - markerLength) * 8;
   unsigned char bitLength[8];
-  for (int i = 0; i < 8; ++i) bitLength[i] = static_cast<unsigned char>(count >> (8 * i));
+  for (int i = 0; i < 8; ++i) bitLength[i] = static_cast<unsigned char>(count_ >> (8 * i));
   update(bitLength, sizeof bitLength);
+  std::memcpy(digest, state_, sizeof state_);
 }
 
 }  // namespace Tallyroot

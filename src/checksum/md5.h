@@ -4,28 +4,43 @@
 // data block. Stored checksum lists hold values made that way, so the difference is kept.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Tallyroot {
 
 class CHashMD5 {
  public:
-  CHashMD5();  // the start values of RFC 1321
+  static constexpr std::size_t kDigestWords = 4;
+  // A, B, C, D of RFC 1321.
+  static constexpr std::uint32_t kStartState[kDigestWords] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu,
+                                                              0x10325476u};
+
+  CHashMD5();  // ready for a message, as after reset()
   virtual ~CHashMD5();
 
+  // Starts a new message: the start values, nothing fed.
+  void reset();
+  // Carries on a message whose first `bytesFed` bytes, a whole number of blocks, were
+  // compressed elsewhere into the chaining words `chaining` (for instance in SIMD lanes).
+  void resume(const std::uint32_t chaining[kDigestWords], std::uint64_t bytesFed);
   // Feeds the bytes in order; the digest depends only on the concatenation of all calls.
   void update(const void* data, std::uint32_t length);
-  // Appends the end marker (left out when the byte count is 56 modulo 64) and the bit length.
-  // Afterwards state holds the digest; the engine is not fed again.
-  void finish();
+  // Appends the end marker (left out when the byte count is 56 modulo 64) and the bit length
+  // and writes the four state words A, B, C, D as the digest. The engine is not fed again
+  // until reset().
+  void finish(std::uint32_t digest[kDigestWords]);
 
-  std::uint64_t count = 0;      // bytes fed; the bit length during finish
-  std::uint32_t state[4];       // A, B, C, D: the chaining state, and the digest after finish
-  std::uint32_t blockUsed = 0;  // bytes waiting in block, 0 to 63
-  unsigned char block[64];      // the partial input block
+  // The compression function alone: compresses `count` consecutive 64-byte blocks into the
+  // chaining words, for callers that make the final blocks of a message themselves.
+  static void compressBlocks(std::uint32_t chaining[kDigestWords], const unsigned char* blocks,
+                             std::size_t count);
 
-  // Compresses block into state.
-  void transform();
+ private:
+  std::uint64_t count_ = 0;            // bytes fed; the bit length during finish
+  std::uint32_t state_[kDigestWords];  // the chaining state, and the digest after finish
+  std::uint32_t blockUsed_ = 0;        // bytes waiting in block_, 0 to 63
+  unsigned char block_[64];            // the partial input block
 };
 
 }  // namespace Tallyroot

@@ -17,7 +17,6 @@
 namespace Tallyroot {
 namespace {
 
-constexpr std::uint32_t kStart[4] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u};
 constexpr unsigned kMaxLanes = 16;
 constexpr std::size_t kNotStarted = static_cast<std::size_t>(-1);
 
@@ -330,17 +329,6 @@ std::size_t tailBlocksOf(const Md5Message& message) {
   return (static_cast<std::size_t>(message.length % 64) + marker + 8) / 64;
 }
 
-// Feeds whole blocks to the one-message engine: each is compressed as it comes.
-void compressBlocks(CHashMD5& engine, const unsigned char* blocks, std::size_t count) {
-  constexpr std::size_t kPiece = std::size_t{1} << 24;  // blocks per call, within 32 bits
-  while (count > 0) {
-    const std::size_t piece = std::min(count, kPiece);
-    engine.update(blocks, static_cast<std::uint32_t>(piece * 64));
-    blocks += piece * 64;
-    count -= piece;
-  }
-}
-
 void hashOneByOne(const Md5Message* messages, std::size_t count, std::uint32_t (*digests)[4]) {
   for (std::size_t i = 0; i < count; ++i) {
     CHashMD5 engine;
@@ -353,8 +341,7 @@ void hashOneByOne(const Md5Message* messages, std::size_t count, std::uint32_t (
       data += piece;
       left -= piece;
     }
-    engine.finish();
-    std::copy(engine.state, engine.state + 4, digests[i]);
+    engine.finish(digests[i]);
   }
 }
 
@@ -383,7 +370,7 @@ void hashInLanes(const Md5Message* messages, std::size_t count, std::uint32_t (*
     it.next = static_cast<const unsigned char*>(message.data);
     it.blocksLeft = static_cast<std::size_t>(message.length / 64);
     it.inTail = false;
-    for (int word = 0; word < 4; ++word) state[word * lanes + l] = kStart[word];
+    for (int word = 0; word < 4; ++word) state[word * lanes + l] = CHashMD5::kStartState[word];
   };
   for (unsigned l = 0; l < lanes; ++l) start(l);
 
@@ -406,11 +393,11 @@ void hashInLanes(const Md5Message* messages, std::size_t count, std::uint32_t (*
     for (unsigned l = 0; l < lanes; ++l) {
       Lane& it = lane[l];
       if (it.message == kNotStarted) continue;
-      CHashMD5 engine;
-      for (int word = 0; word < 4; ++word) engine.state[word] = state[word * lanes + l];
-      compressBlocks(engine, it.next, it.blocksLeft);
-      if (!it.inTail) compressBlocks(engine, it.tail, makeTail(messages[it.message], it.tail));
-      std::copy(engine.state, engine.state + 4, digests[it.message]);
+      std::uint32_t* chaining = digests[it.message];
+      for (int word = 0; word < 4; ++word) chaining[word] = state[word * lanes + l];
+      CHashMD5::compressBlocks(chaining, it.next, it.blocksLeft);
+      if (!it.inTail)
+        CHashMD5::compressBlocks(chaining, it.tail, makeTail(messages[it.message], it.tail));
     }
     return true;
   };

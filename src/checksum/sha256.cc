@@ -87,7 +87,13 @@ Sha256::Sha256(Path path) {
   const bool extensions =
       path == Path::kShaExtensions || (path == Path::kFastest && extensionsAvailable());
   compress_ = extensions ? sha256CompressShaExtensions : sha256CompressPortable;
+  reset();
+}
+
+void Sha256::reset() {
   std::memcpy(state_, kInitialState, sizeof state_);
+  count_ = 0;
+  blockUsed_ = 0;
 }
 
 void Sha256::update(const void* data, std::size_t length) {

@@ -22,15 +22,17 @@ class Sha256 {
     kShaExtensions,  // the SHA extensions; only where shaExtensionsAvailable()
   };
 
-  explicit Sha256(Path path = Path::kFastest);
+  explicit Sha256(Path path = Path::kFastest);  // ready for a message, as after reset()
 
   // Whether this processor has the SHA extensions and the SSE4.1 and SSSE3 they need here.
   static bool shaExtensionsAvailable();
 
+  // Starts a new message: the initial hash value, nothing fed.
+  void reset();
   // Feeds the bytes in order; the digest depends only on the concatenation of all calls.
   void update(const void* data, std::size_t length);
   // Pads the message and writes the digest as eight words H0..H7: printed "%08x" one after
-  // the other they are the usual 64 hex digits. The engine is not fed again afterwards.
+  // the other they are the usual 64 hex digits. The engine is not fed again until reset().
   void finish(std::uint32_t digest[kDigestWords]);
 
   // Compresses `blocks` whole 64-byte blocks into `state`.

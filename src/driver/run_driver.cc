@@ -10,6 +10,7 @@
 #include "actions/outputter.h"
 #include "actions/storer.h"
 #include "base/catalogue.h"
+#include "base/checksum_type.h"
 #include "base/glob_pattern.h"
 #include "checksum/file_digest.h"
 #include "driver/options.h"
@@ -59,13 +60,6 @@ bool parametersPresent(const CommandLine& commandLine) {
     }
   }
   return true;
-}
-
-std::optional<char16_t> checksumTypeFromName(std::u16string_view name) {
-  for (std::u16string_view known : {u"crc", u"md5", u"date", u"none", u"sha256"}) {
-    if (name == known) return known[0];
-  }
-  return std::nullopt;
 }
 
 struct ResolvedPaths {
@@ -167,7 +161,7 @@ void reportLostResults() {
 // asked for; `checksumType` is then the type to use.
 std::optional<int> answerWithoutWalking(CommandLine& commandLine,
                                         const std::vector<std::u16string>& arguments,
-                                        char16_t& checksumType) {
+                                        ChecksumType& checksumType) {
   if (commandLine.parse(arguments, nativeSwitches()) != ParseResult::kOk) {
     const ParsedArg& offending = commandLine.records().back();
     printStdout(u"%s '%s'\n", {message(kMsgUnknownParameter), arguments[offending.params]});
@@ -210,7 +204,7 @@ std::optional<int> answerWithoutWalking(CommandLine& commandLine,
   if (commandLine.row(kOptionChecksum).occurrences != 0) {
     checksumName = arguments[commandLine.group(kOptionChecksum)->params];
   }
-  const std::optional<char16_t> type = checksumTypeFromName(checksumName);
+  const std::optional<ChecksumType> type = checksumTypeFromName(checksumName);
   if (!type) {
     printStdout(u"%s\n", {message(kMsgUnknownChecksum)});
     return kExitFailure;
@@ -266,7 +260,7 @@ struct Run {
 // Makes the console, the writer, the walk's context, the action and the digest. False when the
 // entry store cannot have its memory (reported).
 bool setUpRun(const CommandLine& commandLine, ListFiles& lists, const ExcludeSet& excludes,
-              char16_t checksumType, Run& run) {
+              ChecksumType checksumType, Run& run) {
   run.console = commandLine.row(kOptionQuiet).occurrences != 0
                     ? std::make_unique<platform::SilentConsole>()
                     : platform::openConsole();
@@ -317,7 +311,7 @@ int finishRun(const CommandLine& commandLine, const ListFiles& lists, Run& run, 
   const auto writeSummary = [&] {
     if (commandLine.row(kOptionSummary).occurrences == 0) return;
     const RunCounts counts{run.context.foldersListed, run.context.filesVisited,
-                           run.digest->bytesRead, writer.tally(),
+                           run.digest->bytesRead(), writer.tally(),
                            std::chrono::duration_cast<std::chrono::milliseconds>(
                                std::chrono::steady_clock::now() - started)};
     platform::writeStandardError(summaryLine(counts));
@@ -364,7 +358,7 @@ int runDriver(const std::vector<std::u16string>& arguments) {
   }
 
   CommandLine commandLine;
-  char16_t checksumType = u'm';
+  ChecksumType checksumType = ChecksumType::kMd5;
   if (const std::optional<int> exitCode =
           answerWithoutWalking(commandLine, arguments, checksumType)) {
     return *exitCode;

@@ -39,7 +39,7 @@ class FolderScope {
   ~FolderScope() {
     if (announced_) {
       context_.action->listingDone();
-      if (DigestAhead* ahead = context_.digest->ahead.get()) ahead->endFolder();
+      if (DigestAhead* ahead = context_.digest->ahead()) ahead->endFolder();
       if (context_.listingAhead) context_.listingAhead->endFolder();
     }
     if (entered_) context_.folderChain.pop_back();
@@ -67,7 +67,7 @@ class FolderScope {
   void announce(std::u16string_view root) {
     const ElementEntry* entries = list_.entries.data();
     const std::size_t count = list_.entries.size();
-    if (DigestAhead* ahead = context_.digest->ahead.get()) {
+    if (DigestAhead* ahead = context_.digest->ahead()) {
       std::vector<std::uint8_t> toRead;
       context_.action->markFilesToRead(pathIndexOf(context_), entries, count, toRead);
       ahead->beginFolder(root, entries, count, toRead.data());

@@ -126,7 +126,7 @@ class ActionsConsoleTest : public ::testing::TestWithParam<bool> {
 
 TEST_P(ActionsConsoleTest, OutputterDigestFailureInBothModes) {
   Outputter outputter(writer_.get());
-  auto digest = createDigestContext(u'c');
+  auto digest = createDigestContext(ChecksumType::kCrc);
   std::uint32_t checksum[4] = {};
   outputter.visitFile(root(), *digest, checksum, Element(u"abc", 3).record(), 0);
   EXPECT_FALSE(outputter.visitFile(root(), *digest, checksum, Element(u"missing", 3).record(), 0));
@@ -147,7 +147,7 @@ TEST_P(ActionsConsoleTest, StorerShowsProgressAndBlanksItBeforeAnError) {
   ASSERT_TRUE(list.isOpen());
   {
     Storer storer(writer_.get(), &list, root() + nativeSeparator() + u"list");
-    auto digest = createDigestContext(u'm');
+    auto digest = createDigestContext(ChecksumType::kMd5);
     std::uint32_t checksum[4] = {};
     EXPECT_TRUE(storer.visitFile(root(), *digest, checksum, Element(u"abc", 3).record(), 0));
     EXPECT_FALSE(storer.visitFile(root(), *digest, checksum, Element(u"missing", 1).record(), 0));
@@ -169,7 +169,7 @@ TEST_P(ActionsConsoleTest, ComparerResultsInBothForms) {
                                                          platform::Sharing::kExclusive, error);
   ASSERT_TRUE(stored.isOpen());
   Comparer comparer(writer_.get(), &stored);
-  auto digest = createDigestContext(u'n');
+  auto digest = createDigestContext(ChecksumType::kNone);
   std::uint32_t checksum[4] = {};
   comparer.visitFile(root(), *digest, checksum, Element(u"abc", 3).record(), 0);
   comparer.visitFile(root(), *digest, checksum, Element(u"new", 3).record(), 0);

@@ -12,7 +12,7 @@ namespace {
 
 struct FieldCase {
   std::u16string line;
-  char16_t runType;
+  ChecksumType runType;
   std::u16string stored;  // the type named as stored; empty when the line is accepted
 };
 
@@ -24,46 +24,67 @@ TEST(ChecksumField, OtherStoredTypeTable) {
   const std::u16string sha256 =
       u"0*a|3|ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\r\n";
   const std::vector<FieldCase> cases = {
-      {md5, u'm', u""},
-      {md5, u'c', u"md5"},
-      {md5, u'd', u"md5"},
-      {md5, u'n', u"md5"},
-      {crc, u'c', u""},
-      {crc, u'm', u"crc"},
-      {crc, u'n', u"crc"},
-      {date, u'd', u""},
-      {date, u'm', u"date"},
-      {date, u'c', u"date"},
-      {none, u'n', u""},
-      {none, u'm', u"none"},
-      {none, u'c', u"none"},
-      {none, u'd', u"none"},
-      {sha256, u's', u""},
-      {sha256, u'm', u"sha256"},
-      {sha256, u'c', u"sha256"},
-      {md5, u's', u"md5"},
-      {crc, u's', u"crc"},
+      {md5, ChecksumType::kMd5, u""},
+      {md5, ChecksumType::kCrc, u"md5"},
+      {md5, ChecksumType::kDate, u"md5"},
+      {md5, ChecksumType::kNone, u"md5"},
+      {crc, ChecksumType::kCrc, u""},
+      {crc, ChecksumType::kMd5, u"crc"},
+      {crc, ChecksumType::kNone, u"crc"},
+      {date, ChecksumType::kDate, u""},
+      {date, ChecksumType::kMd5, u"date"},
+      {date, ChecksumType::kCrc, u"date"},
+      {none, ChecksumType::kNone, u""},
+      {none, ChecksumType::kMd5, u"none"},
+      {none, ChecksumType::kCrc, u"none"},
+      {none, ChecksumType::kDate, u"none"},
+      {sha256, ChecksumType::kSha256, u""},
+      {sha256, ChecksumType::kMd5, u"sha256"},
+      {sha256, ChecksumType::kCrc, u"sha256"},
+      {md5, ChecksumType::kSha256, u"md5"},
+      {crc, ChecksumType::kSha256, u"crc"},
       // A field of no known form is left to the comparison as it stands.
-      {u"0*a|3|zzzz\r\n", u'm', u""},
-      {u"0*a|3|031A73AE\r\n", u'c', u""},
-      {u"0*a|3|98500190 b04fd23c 7d3f96d6\r\n", u'm', u""},
+      {u"0*a|3|zzzz\r\n", ChecksumType::kMd5, u""},
+      {u"0*a|3|031A73AE\r\n", ChecksumType::kCrc, u""},
+      {u"0*a|3|98500190 b04fd23c 7d3f96d6\r\n", ChecksumType::kMd5, u""},
       // A length that is empty or a key without a bar is no file line of ours.
-      {u"0*a\r\n", u'm', u""},
+      {u"0*a\r\n", ChecksumType::kMd5, u""},
   };
   for (const FieldCase& c : cases) {
-    const ChecksumFieldForm* stored = otherStoredType(c.line, c.runType);
-    const std::u16string name = stored ? std::u16string(stored->name) : std::u16string();
+    const std::optional<ChecksumType> stored = otherStoredType(c.line, c.runType);
+    const std::u16string name =
+        stored ? std::u16string(checksumTypeName(*stored)) : std::u16string();
+    const std::u16string_view run = checksumTypeName(c.runType);
     EXPECT_EQ(name, c.stored) << std::string(c.line.begin(), c.line.end() - 2) << " run "
-                              << static_cast<char>(c.runType);
+                              << std::string(run.begin(), run.end());
   }
 }
 
-TEST(ChecksumField, EveryTypeHasAFormThatFitsItsOwnField) {
-  for (char16_t type : {u'c', u'm', u's', u'd', u'n'}) {
-    ASSERT_NE(checksumFieldForm(type), nullptr) << static_cast<char>(type);
-    EXPECT_EQ(checksumFieldForm(type)->type, type);
+// Each type's own field fits its form and no other: the forms exclude one another, so the
+// type a stored line was written with is told without regard to the order they are tried in.
+TEST(ChecksumField, EveryTypeFitsItsOwnFieldAndNoOther) {
+  struct OwnField {
+    ChecksumType type;
+    std::u16string_view field;
+    bool present;
+  };
+  const OwnField fields[] = {
+      {ChecksumType::kCrc, u"031a73ae", true},
+      {ChecksumType::kMd5, u"98500190 b04fd23c 7d3f96d6 727fe128", true},
+      {ChecksumType::kSha256, u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+       true},
+      {ChecksumType::kDate, u"1d9c0e9f0a1b2c3,1d9c0e9f0a1b2c4", true},
+      {ChecksumType::kNone, u"", false},
+  };
+  ASSERT_EQ(std::size(fields), std::size(kChecksumTypeNames)) << "a type without a field here";
+  for (const OwnField& own : fields) {
+    for (const ChecksumTypeName& form : kChecksumTypeNames) {
+      EXPECT_EQ(fitsChecksumField(form.type, own.field, own.present), form.type == own.type)
+          << "field of "
+          << std::string(checksumTypeName(own.type).begin(), checksumTypeName(own.type).end())
+          << " against the form of " << std::string(form.name.begin(), form.name.end());
+    }
   }
-  EXPECT_EQ(checksumFieldForm(u'x'), nullptr);
 }
 
 }  // namespace

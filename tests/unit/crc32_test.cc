@@ -35,9 +35,9 @@ constexpr NamedPath fastPaths[] = {
 
 unsigned int run(Engine& engine, UpdatePath path, unsigned int start, const unsigned char* data,
                  std::size_t length) {
-  engine.value = start;
+  engine.reset(start);
   (engine.*path)(data, length);
-  return engine.value;
+  return engine.value();
 }
 
 std::vector<unsigned char> randomBytes(std::size_t count, unsigned seed) {
@@ -149,7 +149,7 @@ TEST(Crc32Test, PiecewiseFeedingEqualsOneCall) {
   const unsigned int whole = run(engine, &Engine::updateBytewise, 0, data.data(), data.size());
   std::mt19937 generator(5);
   for (const std::size_t pieceSize : {1, 7, 63, 64, 65, 4096, 0}) {
-    engine.value = 0;
+    engine.reset();
     std::size_t done = 0;
     while (done < data.size()) {
       // Size 0 stands for random pieces, large and small, to mix the paths.
@@ -158,7 +158,7 @@ TEST(Crc32Test, PiecewiseFeedingEqualsOneCall) {
       engine.update(data.data() + done, size);
       done += size;
     }
-    EXPECT_EQ(engine.value, whole) << "pieces of " << pieceSize;
+    EXPECT_EQ(engine.value(), whole) << "pieces of " << pieceSize;
   }
 }
 

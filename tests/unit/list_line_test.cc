@@ -37,7 +37,7 @@ struct HeadOnly {
 TEST(ListLine, EndingsForEveryElementKindAndChecksumType) {
   struct EndingCase {
     const char* what;
-    char16_t type;
+    ChecksumType type;
     std::uint64_t size;
     std::uint64_t created;
     std::uint64_t written;
@@ -45,29 +45,34 @@ TEST(ListLine, EndingsForEveryElementKindAndChecksumType) {
     std::u16string_view expected;
   };
   const EndingCase cases[] = {
-      {"crc", u'c', 12, 0, 0, {0x1a, 0xffffffff, 1, 2}, u"|12|0000001a\r\n"},
-      {"crc of zero", u'c', 0, 0, 0, {0, 0, 0, 0}, u"|0|00000000\r\n"},
+      {"crc", ChecksumType::kCrc, 12, 0, 0, {0x1a, 0xffffffff, 1, 2}, u"|12|0000001a\r\n"},
+      {"crc of zero", ChecksumType::kCrc, 0, 0, 0, {0, 0, 0, 0}, u"|0|00000000\r\n"},
       {"md5 of the empty file",
-       u'm',
+       ChecksumType::kMd5,
        0,
        0,
        0,
        {0xd98c1dd4, 0x04b2008f, 0x980980e9, 0x7e42f8ec},
        u"|0|d98c1dd4 04b2008f 980980e9 7e42f8ec\r\n"},
       {"md5 with small words",
-       u'm',
+       ChecksumType::kMd5,
        7,
        0,
        0,
        {1, 0x20, 0x300, 0xabcdef},
        u"|7|00000001 00000020 00000300 00abcdef\r\n"},
-      {"date", u'd', 4096, 0x01d9a0b1c2d3e4f5, 0x1, {}, u"|4096|1d9a0b1c2d3e4f5,1\r\n"},
-      {"date of zero times", u'd', 0, 0, 0, {}, u"|0|0,0\r\n"},
-      {"none", u'n', 120, 5, 6, {1, 2, 3, 4}, u"|120\r\n"},
-      {"unknown type is none", u'x', 120, 5, 6, {1, 2, 3, 4}, u"|120\r\n"},
-      {"larger than 4 GiB", u'n', 5368709120, 0, 0, {}, u"|5368709120\r\n"},
+      {"date",
+       ChecksumType::kDate,
+       4096,
+       0x01d9a0b1c2d3e4f5,
+       0x1,
+       {},
+       u"|4096|1d9a0b1c2d3e4f5,1\r\n"},
+      {"date of zero times", ChecksumType::kDate, 0, 0, 0, {}, u"|0|0,0\r\n"},
+      {"none", ChecksumType::kNone, 120, 5, 6, {1, 2, 3, 4}, u"|120\r\n"},
+      {"larger than 4 GiB", ChecksumType::kNone, 5368709120, 0, 0, {}, u"|5368709120\r\n"},
       {"larger than 4 GiB, crc",
-       u'c',
+       ChecksumType::kCrc,
        0x100000000,
        0,
        0,

@@ -22,8 +22,9 @@ using Digest = std::array<std::uint32_t, 4>;
 Digest engineDigest(const unsigned char* data, std::size_t length) {
   CHashMD5 engine;
   engine.update(data, static_cast<std::uint32_t>(length));
-  engine.finish();
-  return {engine.state[0], engine.state[1], engine.state[2], engine.state[3]};
+  Digest digest;
+  engine.finish(digest.data());
+  return digest;
 }
 
 std::string printed(const std::uint32_t* d) {

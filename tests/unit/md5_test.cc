@@ -19,8 +19,9 @@ struct Digest {
 Digest digestOf(const void* data, std::size_t length) {
   CHashMD5 engine;
   engine.update(data, static_cast<std::uint32_t>(length));
-  engine.finish();
-  return {{engine.state[0], engine.state[1], engine.state[2], engine.state[3]}};
+  Digest digest;
+  engine.finish(digest.words);
+  return digest;
 }
 
 Digest digestOf(const std::string& text) {
@@ -104,11 +105,11 @@ TEST(Md5Test, OtherLengthsGiveTheDigestsOfRfc1321) {
 // bit length (2^32 + 3) * 8, compressed once from the start values.
 TEST(Md5Test, BitLengthKeepsCountsBeyondFourGibibytes) {
   CHashMD5 engine;
-  engine.count = std::uint64_t{1} << 32;
+  engine.resume(CHashMD5::kStartState, std::uint64_t{1} << 32);
   engine.update("abc", 3);
-  engine.finish();
-  EXPECT_EQ(printed({{engine.state[0], engine.state[1], engine.state[2], engine.state[3]}}),
-            "73a3a1da 254db4af 2045d640 823cc213");
+  Digest digest;
+  engine.finish(digest.words);
+  EXPECT_EQ(printed(digest), "73a3a1da 254db4af 2045d640 823cc213");
 }
 
 TEST(Md5Test, PiecewiseFeedingEqualsOneCall) {
@@ -129,8 +130,8 @@ TEST(Md5Test, PiecewiseFeedingEqualsOneCall) {
           engine.update(data + done, static_cast<std::uint32_t>(size));
           done += size;
         }
-        engine.finish();
-        const Digest pieces{{engine.state[0], engine.state[1], engine.state[2], engine.state[3]}};
+        Digest pieces;
+        engine.finish(pieces.words);
         ASSERT_EQ(pieces, whole) << "length " << length << ", offset " << offset << ", pieces of "
                                  << pieceSize;
       }
@@ -153,21 +154,44 @@ TEST(Md5Test, LargeReadsEqualSmallOnes) {
     small.update(data.data() + done, static_cast<std::uint32_t>(size));
     done += size;
   }
-  large.finish();
-  small.finish();
-  EXPECT_TRUE(std::equal(large.state, large.state + 4, small.state));
+  Digest largeDigest, smallDigest;
+  large.finish(largeDigest.words);
+  small.finish(smallDigest.words);
+  EXPECT_EQ(largeDigest, smallDigest);
 }
 
-TEST(Md5Test, TransformCompressesTheBlockLikeUpdate) {
-  const auto data = randomBytes(64, 4);
-  CHashMD5 direct;
-  std::copy(data.begin(), data.end(), direct.block);
-  direct.transform();
-  CHashMD5 fed;
-  fed.update(data.data(), 64);
-  EXPECT_TRUE(std::equal(direct.state, direct.state + 4, fed.state));
-  EXPECT_EQ(fed.blockUsed, 0u);
-  EXPECT_EQ(fed.count, 64u);
+// The compression function alone, carried on with resume(), gives what update() gives: the
+// same chaining words, nothing left waiting and the same byte count (all three show in the
+// digest after more input).
+TEST(Md5Test, CompressBlocksAndResumeMatchUpdate) {
+  const auto data = randomBytes(64 * 3 + 5, 4);
+  for (const std::size_t blocks : {1, 3}) {
+    std::uint32_t chaining[CHashMD5::kDigestWords];
+    std::copy(CHashMD5::kStartState, CHashMD5::kStartState + 4, chaining);
+    CHashMD5::compressBlocks(chaining, data.data(), blocks);
+    CHashMD5 resumed;
+    resumed.resume(chaining, blocks * 64);
+    const std::size_t rest = data.size() - blocks * 64;
+    resumed.update(data.data() + blocks * 64, static_cast<std::uint32_t>(rest));
+    Digest fromBlocks;
+    resumed.finish(fromBlocks.words);
+    EXPECT_EQ(fromBlocks, digestOf(data.data(), data.size())) << blocks << " blocks";
+  }
+}
+
+// A reset engine starts a new message: nothing of the one before stays in it.
+TEST(Md5Test, ResetForgetsTheMessageBefore) {
+  const auto data = randomBytes(100, 5);
+  CHashMD5 engine;
+  engine.update(data.data(), 100);
+  Digest first;
+  engine.finish(first.words);
+  engine.reset();
+  engine.update("abc", 3);
+  Digest second;
+  engine.finish(second.words);
+  EXPECT_EQ(second, digestOf("abc"));
+  EXPECT_NE(first, second);
 }
 
 }  // namespace

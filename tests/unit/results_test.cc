@@ -171,7 +171,7 @@ TEST(Results, ReplacedElementBlanksTheProgressOnceBeforeBothResults) {
     RecordingOutput output(events, terminal);
     OutputWriter writer(console, output);
     Comparer comparer(&writer, &stored);
-    auto digest = createDigestContext(u'n');
+    auto digest = createDigestContext(ChecksumType::kNone);
     std::uint32_t checksum[8] = {};
     events.clear();
     comparer.visitFile(u"/r", *digest, checksum, Element(u"f", false).record(), 0);

@@ -187,7 +187,7 @@ class TreeWalkTest : public ::testing::TestWithParam<WalkCase> {};
 std::vector<std::string> walk(const WalkCase& walkCase, bool listAhead) {
   const FakeFileSystem fileSystem(walkCase.tree);
   RecordingAction action(walkCase.failFile, walkCase.stopAt);
-  FileDigestContext digest;  // no workers: the fake action reads no file
+  FileDigestContext digest(ChecksumType::kNone);  // no workers: the fake action reads no file
   ExcludeSet excludes;
   for (const std::string& pattern : walkCase.excludes) excludes.add(wide(pattern));
 
@@ -238,7 +238,7 @@ TEST(TreeWalkFileTest, FileArgumentIsVisitedAloneAndAMissingOneStopsTheRun) {
   };
   for (const Case& c : cases) {
     RecordingAction action(c.failFile, "");
-    FileDigestContext digest;
+    FileDigestContext digest(ChecksumType::kNone);
     WalkContext context;
     ASSERT_TRUE(context.arena.create(platform::pageSize()));
     context.fileSystem = &fileSystem;

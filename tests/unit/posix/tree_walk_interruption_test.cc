@@ -45,7 +45,7 @@ TEST(TreeWalkInterruptionTest, WalkStopsAfterTheElementDuringWhichItArrived) {
           action.onVisit = [&c](const std::string& path) {
             if (path == c.interruptedAt) ::raise(SIGINT);
           };
-          FileDigestContext digest;
+          FileDigestContext digest(ChecksumType::kNone);
           WalkContext context;
           if (!context.arena.create(platform::pageSize())) ::_exit(3);
           context.fileSystem = &fileSystem;
