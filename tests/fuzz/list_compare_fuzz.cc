@@ -146,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::DiscardingOutput output((choices & 1) != 0);
   OutputWriter writer(console, output);
   Comparer comparer(&writer, &stored);
-  auto digest = createDigestContext((choices & 2) != 0 ? u'd' : u'n');
-  std::uint32_t checksum[4] = {};
+  auto digest = createDigestContext((choices & 2) != 0 ? ChecksumType::kDate : ChecksumType::kNone);
+  std::uint32_t checksum[kChecksumWords] = {};
 
   // The calls the walk makes, in its order, stopping where it would stop.
   bool stopped = false;
