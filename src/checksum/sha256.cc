@@ -97,6 +97,8 @@ void Sha256::reset() {
 }
 
 void Sha256::update(const void* data, std::size_t length) {
+  // Nothing to add; an empty buffer may come without an address, which memcpy must not get.
+  if (length == 0) return;
   const auto* bytes = static_cast<const unsigned char*>(data);
   count_ += length;
   if (blockUsed_ != 0) {
