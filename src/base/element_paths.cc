@@ -5,8 +5,29 @@
 
 namespace Tallyroot {
 
+char16_t pathSeparator(platform::PathStyle style) {
+  return style == platform::PathStyle::kWindows ? u'\\' : u'/';
+}
+
 char16_t nativeSeparator() {
-  return platform::kNativePathStyle == platform::PathStyle::kWindows ? u'\\' : u'/';
+  return pathSeparator(platform::kNativePathStyle);
+}
+
+std::u16string joinAddingMissingSeparator(std::u16string_view directory, std::u16string_view path,
+                                          platform::PathStyle style) {
+  const char16_t separator = pathSeparator(style);
+  std::u16string joined;
+  joined.reserve(directory.size() + 1 + path.size());
+  joined.append(directory);
+  if (!directory.empty() && directory.back() != separator) joined.push_back(separator);
+  joined.append(path);
+  return joined;
+}
+
+SplitPath splitAtLastSeparator(std::u16string_view path, platform::PathStyle style) {
+  const std::size_t last = path.rfind(pathSeparator(style));
+  if (last == std::u16string_view::npos) return {std::u16string_view(), path};
+  return {path.substr(0, last), path.substr(last + 1)};
 }
 
 void formatFullPath(std::u16string& buffer, std::u16string_view root,

@@ -67,7 +67,7 @@ struct SwitchSyntax {
 inline constexpr SwitchSyntax kWindowsSwitches{u"/-", false, false};
 inline constexpr SwitchSyntax kPosixSwitches{u"-", true, true};
 
-enum class ParseResult { kOk = 0, kUnknownSwitch = -2, kNegativeCount = -1 };
+enum class ParseResult { kOk = 0, kUnknownSwitch = -2 };
 
 class CommandLine {
  public:

@@ -167,25 +167,11 @@ bool isOnDrive(std::u16string_view path, char16_t letter) {
 
 }  // namespace
 
-char16_t pathSeparator(PathStyle style) {
-  return style == PathStyle::kWindows ? kBackslash : u'/';
-}
-
 bool isAbsolutePath(std::u16string_view path, PathStyle style) {
   if (style == PathStyle::kWindows) {
     return (path.size() >= 2 && path[1] == u':') || startsWithTwoBackslashes(path);
   }
   return !path.empty() && path[0] == u'/';
-}
-
-std::u16string joinPath(std::u16string_view directory, std::u16string_view path, PathStyle style) {
-  const char16_t separator = pathSeparator(style);
-  std::u16string joined;
-  joined.reserve(directory.size() + 1 + path.size());
-  joined.append(directory);
-  if (!directory.empty() && directory.back() != separator) joined.push_back(separator);
-  joined.append(path);
-  return joined;
 }
 
 void normalisePath(std::u16string& path, PathStyle style) {
@@ -219,10 +205,10 @@ std::u16string joinToCurrentFolder(std::u16string_view argument, const CurrentFo
       if (!isOnDrive(folder, drive)) folder = std::u16string{drive, u':', kBackslash};
     }
     // C: alone is the folder itself, without a separator added.
-    return rest.empty() ? folder : joinPath(folder, rest, style);
+    return rest.empty() ? folder : joinAddingMissingSeparator(folder, rest, style);
   }
   if (isAbsolutePath(argument, style)) return std::u16string(argument);
-  return joinPath(folders.directory, argument, style);
+  return joinAddingMissingSeparator(folders.directory, argument, style);
 }
 
 std::u16string resolvePathArgument(std::u16string_view argument, const CurrentFolders& folders,
@@ -239,12 +225,6 @@ std::u16string resolvePathArgument(std::u16string_view argument,
 
 void removeTrailingSeparator(std::u16string& path, PathStyle style) {
   if (!path.empty() && path.back() == pathSeparator(style)) path.pop_back();
-}
-
-SplitPath splitAtLastSeparator(std::u16string_view path, PathStyle style) {
-  const std::size_t last = path.rfind(pathSeparator(style));
-  if (last == std::u16string_view::npos) return {std::u16string_view(), path};
-  return {path.substr(0, last), path.substr(last + 1)};
 }
 
 }  // namespace Tallyroot

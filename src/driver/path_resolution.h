@@ -8,23 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/element_paths.h"
 #include "platform/path_style.h"
 
 namespace Tallyroot {
-
-// The one character that separates path components: a backslash for Windows, a slash for POSIX.
-// The other slash is an ordinary character of a name.
-char16_t pathSeparator(platform::PathStyle style);
 
 // True for a path that is not joined to the current directory. Windows: a second character that
 // is a colon (C:\data, and the drive-relative C:data), or two leading backslashes (UNC paths,
 // \\?\ and \\.\). A single leading backslash is joined like any relative path. POSIX: a leading
 // slash.
 bool isAbsolutePath(std::u16string_view path, platform::PathStyle style);
-
-// The directory, a separator unless the directory is empty or already ends in one, then the path.
-std::u16string joinPath(std::u16string_view directory, std::u16string_view path,
-                        platform::PathStyle style);
 
 // Removes `.` segments, `..` segments together with the component before them, and doubled
 // separators, in place; it only ever removes characters. A `..` never climbs above the root
@@ -60,14 +53,5 @@ std::u16string resolvePathArgument(std::u16string_view argument,
 // that the walk appends "\name" or "/name" to: C:\ becomes C:, D:\data\ becomes D:\data,
 // / becomes the empty string.
 void removeTrailingSeparator(std::u16string& path, platform::PathStyle style);
-
-// A file argument split at its last separator: `root` is the text before it, `name` the text
-// after it (C:\a.txt gives C: and a.txt; /a.txt gives an empty root and a.txt). Without any
-// separator the root is empty and the name is the whole path. Both views point into `path`.
-struct SplitPath {
-  std::u16string_view root;
-  std::u16string_view name;
-};
-SplitPath splitAtLastSeparator(std::u16string_view path, platform::PathStyle style);
 
 }  // namespace Tallyroot

@@ -10,6 +10,7 @@
 #include "checksum/digest_ahead.h"
 #include "checksum/file_digest.h"
 #include "platform/interruption.h"
+#include "platform/path_style.h"
 #include "walk/directory_parser.h"
 #include "walk/sort_elements.h"
 
@@ -207,10 +208,7 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
 
 bool walkFilePath(WalkContext& context, std::u16string_view path) {
   if (platform::interruptionRequested()) return false;
-  const std::size_t split = path.find_last_of(nativeSeparator());
-  const std::u16string_view root = path.substr(0, split == std::u16string_view::npos ? 0 : split);
-  const std::u16string_view name =
-      split == std::u16string_view::npos ? path : path.substr(split + 1);
+  const auto [root, name] = splitAtLastSeparator(path, platform::kNativePathStyle);
 
   ElementList list;
   FolderScope scope(context, list);

@@ -283,13 +283,13 @@ TEST(PathResolution, AbsolutePathsAreNotJoined) {
 }
 
 TEST(PathResolution, JoinAddsASeparatorOnlyWhenNeeded) {
-  EXPECT_EQ(joinPath(uR"(C:\work)", u"x", PathStyle::kWindows), uR"(C:\work\x)");
-  EXPECT_EQ(joinPath(uR"(C:\)", u"x", PathStyle::kWindows), uR"(C:\x)");
-  EXPECT_EQ(joinPath(u"", u"x", PathStyle::kWindows), u"x");
-  EXPECT_EQ(joinPath(u"C:/work", u"x", PathStyle::kWindows), uR"(C:/work\x)");
-  EXPECT_EQ(joinPath(u"/work", u"x", PathStyle::kPosix), u"/work/x");
-  EXPECT_EQ(joinPath(u"/", u"x", PathStyle::kPosix), u"/x");
-  EXPECT_EQ(joinPath(uR"(/work\)", u"x", PathStyle::kPosix), uR"(/work\/x)");
+  EXPECT_EQ(joinAddingMissingSeparator(uR"(C:\work)", u"x", PathStyle::kWindows), uR"(C:\work\x)");
+  EXPECT_EQ(joinAddingMissingSeparator(uR"(C:\)", u"x", PathStyle::kWindows), uR"(C:\x)");
+  EXPECT_EQ(joinAddingMissingSeparator(u"", u"x", PathStyle::kWindows), u"x");
+  EXPECT_EQ(joinAddingMissingSeparator(u"C:/work", u"x", PathStyle::kWindows), uR"(C:/work\x)");
+  EXPECT_EQ(joinAddingMissingSeparator(u"/work", u"x", PathStyle::kPosix), u"/work/x");
+  EXPECT_EQ(joinAddingMissingSeparator(u"/", u"x", PathStyle::kPosix), u"/x");
+  EXPECT_EQ(joinAddingMissingSeparator(uR"(/work\)", u"x", PathStyle::kPosix), uR"(/work\/x)");
 }
 
 TEST(PathResolution, NormalisingRelativePathsKeepsWhatCannotBeResolved) {
