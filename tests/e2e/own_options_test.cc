@@ -133,7 +133,8 @@ TEST_F(OwnOptionsTest, VersionAndLongHelp) {
   EXPECT_TRUE(more.ends_with("\n\n")) << more;
 }
 
-// Words that no switch takes are reported, not dropped; the design's own checks come first.
+// Words that no switch takes are reported, not dropped; the checks of the original options come
+// first.
 TEST_F(OwnOptionsTest, WordsNoSwitchTakesEndTheRun) {
   makeFolder("A");
   makeFolder("B");
@@ -148,7 +149,7 @@ TEST_F(OwnOptionsTest, WordsNoSwitchTakesEndTheRun) {
       {{"A", sw("status"), "B"}, "unknown parameter 'B'\n"},
       {{"A", sw("quiet"), "B"}, "unknown parameter 'B'\n"},
       {{"A", sw("summary"), "B"}, "unknown parameter 'B'\n"},
-      // The design's checks keep their messages.
+      // The checks of the original options keep their messages.
       {{sw("hidden"), "x"}, "at least one path must be specified\n"},
       {{"A", sw("checksum"), "bogus", "B"},
        "only 'crc', 'md5', 'date' or 'none' can be used as checksum\n"},

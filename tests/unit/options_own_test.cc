@@ -37,7 +37,7 @@ TEST(OptionsOwnRows, EveryNewSwitchIsFoundInBothSyntaxes) {
       EXPECT_EQ(parsed.row(c.expected).occurrences, 1u);
     }
   }
-  // Abbreviations stay unknown, as for the design's own options.
+  // Abbreviations stay unknown, as for the original options.
   CommandLine parsed;
   EXPECT_EQ(parsed.parse({u"a", u"-stat"}, kPosixSwitches), ParseResult::kUnknownSwitch);
   EXPECT_EQ(parsed.parse({u"a", u"/exclude_from", u"x"}, kWindowsSwitches),
