@@ -16,9 +16,14 @@
 #include "base/element_paths.h"
 #include "checksum/file_digest.h"
 #include "platform/file.h"
+#include "recording_output.h"
 
 namespace Tallyroot {
 namespace {
+
+using testing_support::Element;
+using testing_support::narrow;
+using testing_support::RecordingOutput;
 
 namespace fs = std::filesystem;
 
@@ -50,45 +55,6 @@ class RecordingConsole : public platform::Console {
   Screen& screen_;
 };
 
-class RecordingOutput : public platform::StandardOutput {
- public:
-  RecordingOutput(Screen& screen, bool terminal) : screen_(screen), terminal_(terminal) {}
-  bool isCharacterDevice() const override { return terminal_; }
-  void write(std::u16string_view text) override { screen_.events += text; }
-  void flush() override {}
-  bool failed() const override { return false; }
-  platform::ErrorCode error() const override { return platform::kErrorSuccess; }
-
- private:
-  Screen& screen_;
-  bool terminal_;
-};
-
-std::string narrow(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) out += static_cast<char>(c < 0x80 ? c : '?');
-  return out;
-}
-
-// Builds an element record in a buffer: the 44-byte head, then the path.
-class Element {
- public:
-  Element(std::u16string_view path, std::uint64_t size, bool folder = false) {
-    storage_.resize(64 + path.size() * 2 + 2);
-    record_ = reinterpret_cast<ElementRecord*>(storage_.data());
-    *static_cast<platform::RecordHead*>(record_) = platform::RecordHead{};
-    record_->dwFileAttributes = folder ? platform::kAttributeDirectory : platform::kAttributeNormal;
-    record_->setSize(size);
-    std::memcpy(record_->path(), path.data(), path.size() * 2);
-    record_->path()[path.size()] = 0;
-  }
-  const ElementRecord& record() const { return *record_; }
-
- private:
-  std::vector<std::uint64_t> storage_;  // aligned like the arena
-  ElementRecord* record_;
-};
-
 class ActionsConsoleTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
@@ -99,7 +65,7 @@ class ActionsConsoleTest : public ::testing::TestWithParam<bool> {
     fs::create_directories(root_);
     std::ofstream(root_ / "abc", std::ios::binary) << "abc";
     console_ = std::make_unique<RecordingConsole>(screen_);
-    output_ = std::make_unique<RecordingOutput>(screen_, GetParam());
+    output_ = std::make_unique<RecordingOutput>(screen_.events, GetParam());
     writer_ = std::make_unique<OutputWriter>(*console_, *output_);
     setDigestWorkerCountForTesting(0);
   }

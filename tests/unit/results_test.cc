@@ -20,9 +20,14 @@
 #include "platform/file.h"
 #include "platform/standard_output.h"
 #include "readable_text.h"
+#include "recording_output.h"
 
 namespace Tallyroot {
 namespace {
+
+using testing_support::Element;
+using testing_support::narrow;
+using testing_support::RecordingOutput;
 
 // Console text in <>, blanking as {clear}, a new progress start as {mark}, results as they are.
 class RecordingConsole : public platform::Console {
@@ -39,26 +44,6 @@ class RecordingConsole : public platform::Console {
  private:
   std::u16string& events_;
 };
-
-class RecordingOutput : public platform::StandardOutput {
- public:
-  RecordingOutput(std::u16string& events, bool terminal) : events_(events), terminal_(terminal) {}
-  bool isCharacterDevice() const override { return terminal_; }
-  void write(std::u16string_view text) override { events_ += text; }
-  void flush() override {}
-  bool failed() const override { return false; }
-  platform::ErrorCode error() const override { return platform::kErrorSuccess; }
-
- private:
-  std::u16string& events_;
-  bool terminal_;
-};
-
-std::string narrow(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) out += static_cast<char>(c < 0x80 ? c : '?');
-  return out;
-}
 
 struct ResultCase {
   const char* name;
@@ -131,24 +116,6 @@ TEST(Results, EveryKindInBothFormsCountedOnce) {
   }
 }
 
-// Builds an element record in a buffer: the 44-byte head, then the path.
-class Element {
- public:
-  Element(std::u16string_view path, bool folder) {
-    storage_.resize(64 + path.size() * 2 + 2);
-    record_ = reinterpret_cast<ElementRecord*>(storage_.data());
-    *static_cast<platform::RecordHead*>(record_) = platform::RecordHead{};
-    record_->dwFileAttributes = folder ? platform::kAttributeDirectory : platform::kAttributeNormal;
-    std::memcpy(record_->path(), path.data(), path.size() * 2);
-    record_->path()[path.size()] = 0;
-  }
-  const ElementRecord& record() const { return *record_; }
-
- private:
-  std::vector<std::uint64_t> storage_;  // aligned like the arena
-  ElementRecord* record_;
-};
-
 // A file where a folder was, and a folder where a file was: both results of the element come
 // after one blanking of its progress text (a second one would blank the first result), in
 // the order that keeps a folder next to its contents (the stored folder's missing contents
@@ -174,8 +141,8 @@ TEST(Results, ReplacedElementBlanksTheProgressOnceBeforeBothResults) {
     auto digest = createDigestContext(ChecksumType::kNone);
     std::uint32_t checksum[8] = {};
     events.clear();
-    comparer.visitFile(u"/r", *digest, checksum, Element(u"f", false).record(), 0);
-    comparer.visitFolder(u"/r", Element(u"g", true).record(), 0);
+    comparer.visitFile(u"/r", *digest, checksum, Element(u"f", 0).record(), 0);
+    comparer.visitFolder(u"/r", Element(u"g", 0, true).record(), 0);
     const std::string f = std::string("/r") + static_cast<char>(nativeSeparator()) + "f";
     const std::string g = std::string("/r") + static_cast<char>(nativeSeparator()) + "g";
     const std::string expected =
