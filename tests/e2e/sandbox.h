@@ -56,6 +56,9 @@ class Sandbox : public ::testing::Test {
   std::string root_;
 };
 
+// What a shell command writes to its standard output.
+std::string commandOutput(const std::string& command);
+
 // A list line's bytes: UTF-8 text to UTF-16 little-endian.
 std::string utf16le(const std::string& utf8);
 std::string fromUtf16le(const std::string& bytes);

@@ -14,17 +14,6 @@
 namespace e2e {
 namespace {
 
-std::string capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  ::pclose(pipe);
-  return out;
-}
-
 std::string shellQuoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) out += (c == '\'') ? std::string("'\\''") : std::string(1, c);
@@ -60,7 +49,7 @@ class TerminalTest : public Sandbox {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     raw = readFile("pane.raw");
-    return capture(tmux + "capture-pane -p -t e2e");
+    return commandOutput(tmux + "capture-pane -p -t e2e");
   }
 
   std::string program() const {

@@ -139,17 +139,6 @@ TEST_F(WindowsProgramTest, NamesOutsideTheCodePageShowAsQuestionMarks) {
   EXPECT_NE(list.find(utf16le("0*\xf0\x9f\x98\x80.txt|5")), std::string::npos);
 }
 
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  ::pclose(pipe);
-  return out;
-}
-
 // The shipped program: an icon with a 256-pixel image, a version block that names the company,
 // copyright and product, and no debugging symbols (they are in Tallyroot.exe.debug beside it).
 TEST_F(WindowsProgramTest, ShippedProgramCarriesItsResourcesAndNoSymbols) {
