@@ -23,15 +23,6 @@ constexpr std::size_t kBatchArenaSize = 4 << 20;
 // Workers read through smaller buffers than the walk's: most files are small, and the page
 // cache serves large reads in pieces of this size just as well.
 constexpr std::uint32_t kWorkerBufferSize = 1u << 20;
-// A file takes some microseconds to hash; a waiting thread spins about that long before it
-// sleeps, since a sleep and a wake cost more than that.
-constexpr int kSpins = 4000;
-
-inline void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
 
 }  // namespace
 
@@ -44,67 +35,27 @@ DigestAhead::DigestAhead(ChecksumType type, unsigned workers)
 }
 
 DigestAhead::~DigestAhead() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  workAvailable_.notify_all();
+  chain_.stop();
   for (std::thread& worker : workers_) worker.join();
-}
-
-void DigestAhead::wakeIdleWorkers() {
-  bool idle;
-  {
-    std::lock_guard lock(mutex_);
-    idle = idleWorkers_ > 0;
-  }
-  if (idle) workAvailable_.notify_all();
 }
 
 void DigestAhead::beginFolder(std::u16string_view root, const ElementEntry* entries,
                               std::size_t count, const std::uint8_t* toRead) {
-  auto folder = std::make_unique<Folder>();
-  folder->root.assign(root);
   std::size_t files = 0;
   for (std::size_t i = 0; i < count; ++i) files += entries[i].record->isDirectory() ? 0 : 1;
-  folder->jobs = std::make_unique<Job[]>(files);
-  for (std::size_t i = 0; i < count; ++i) {
+  auto folder = Chain::newFolder(files);
+  folder->root.assign(root);
+  for (std::size_t i = 0, file = 0; i < count; ++i) {
     if (entries[i].record->isDirectory()) continue;
-    Job& job = folder->jobs[folder->count++];
+    Job& job = folder->jobs[file++];
     job.record = entries[i].record;
     job.readAhead = toRead[i] != 0;
   }
-  {
-    std::lock_guard lock(mutex_);
-    folders_.push_back(std::move(folder));
-  }
-  wakeIdleWorkers();
+  chain_.enterFolder(std::move(folder));
 }
 
 void DigestAhead::endFolder() {
-  Folder* folder;
-  {
-    std::lock_guard lock(mutex_);
-    if (folders_.empty()) return;
-    folder = folders_.back().get();
-    for (std::size_t i = 0; i < folder->count; ++i) {
-      std::uint8_t pending = kPending;
-      folder->jobs[i].state.compare_exchange_strong(pending, kDropped);
-    }
-  }
-  // A worker still reading one of the folder's files writes into its job: wait for it.
-  if (folder->running.load() != 0) {
-    std::unique_lock lock(doneMutex_);
-    jobDone_.wait(lock, [folder] { return folder->running.load() == 0; });
-  }
-  std::lock_guard lock(mutex_);
-  folders_.pop_back();
-}
-
-bool DigestAhead::claim(Job& job) {
-  std::uint8_t pending = kPending;
-  return job.state.load(std::memory_order_relaxed) == kPending &&
-         job.state.compare_exchange_strong(pending, kRunning);
+  chain_.leaveFolder();
 }
 
 bool DigestAhead::batchable(const Job& job) const {
@@ -124,22 +75,14 @@ void DigestAhead::extendBatch(Folder& folder, std::size_t from, std::size_t end,
   }
 }
 
-bool DigestAhead::claimWork(Folder*& found, Batch& batch) {
-  // Innermost folder first: its files come next in the walk; an enclosing folder's later
-  // files come only after the innermost folder's subtree.
-  for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) {
-    Folder& folder = **it;
-    const std::size_t cursor = folder.cursor.load();
-    const std::size_t end = std::min(folder.count, cursor + lookahead_);
-    for (std::size_t i = cursor; i < end; ++i) {
-      if (claimAhead(folder.jobs[i])) {
-        found = &folder;
-        batch.jobs[0] = &folder.jobs[i];
-        batch.count = 1;
-        if (batchable(folder.jobs[i])) extendBatch(folder, i + 1, end, batch);
-        folder.running.fetch_add(static_cast<unsigned>(batch.count));
-        return true;
-      }
+bool DigestAhead::claimFirst(Folder& folder, std::size_t from, Batch& batch) const {
+  const std::size_t end = windowEnd(folder, folder.cursor.load());
+  for (std::size_t i = from; i < end; ++i) {
+    if (claimAhead(folder.jobs[i])) {
+      batch.jobs[0] = &folder.jobs[i];
+      batch.count = 1;
+      if (batchable(folder.jobs[i])) extendBatch(folder, i + 1, end, batch);
+      return true;
     }
   }
   return false;
@@ -152,7 +95,7 @@ void DigestAhead::compute(const Folder& folder, const Batch& batch, CCRC<unsigne
     Job& job = *batch.jobs[0];
     formatFullPath(path, folder.root, job.record->pathView());
     job.ok = computeDigest(type_, crc, buffer, bufferSize, path, job.record->size(), job.checksum);
-    job.state.store(kDone, std::memory_order_release);
+    job.finish();
     return;
   }
   // Read every file whole, then hash those read in one pass over the lanes.
@@ -174,8 +117,7 @@ void DigestAhead::compute(const Folder& folder, const Batch& batch, CCRC<unsigne
   md5Messages(messages, readCount, digests);
   for (std::size_t i = 0; i < readCount; ++i)
     std::copy(digests[i], digests[i] + 4, read[i]->checksum);
-  for (std::size_t i = 0; i < batch.count; ++i)
-    batch.jobs[i]->state.store(kDone, std::memory_order_release);
+  for (std::size_t i = 0; i < batch.count; ++i) batch.jobs[i]->finish();
 }
 
 void DigestAhead::work() {
@@ -188,75 +130,43 @@ void DigestAhead::work() {
   for (;;) {
     Folder* folder = nullptr;
     Batch batch;
-    {
-      std::unique_lock lock(mutex_);
-      while (!stopping_ && !claimWork(folder, batch)) {
-        ++idleWorkers_;
-        workAvailable_.wait(lock);
-        --idleWorkers_;
-      }
-      if (stopping_) return;
-    }
+    const auto claim = [&](Folder& candidate) -> unsigned {
+      return claimFirst(candidate, candidate.cursor.load(), batch)
+                 ? static_cast<unsigned>(batch.count)
+                 : 0;
+    };
+    if (!chain_.waitForWork(claim, folder)) return;
     compute(*folder, batch, crc.get(), buffer.get(), kWorkerBufferSize, arena.get(), path);
-    folder->running.fetch_sub(static_cast<unsigned>(batch.count));
-    { std::lock_guard lock(doneMutex_); }
-    jobDone_.notify_all();
+    chain_.finished(*folder, static_cast<unsigned>(batch.count));
   }
 }
 
 DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_t* checksum,
                                        FileDigestContext& context) {
-  Folder* folder;
-  std::size_t index;
-  {
-    std::lock_guard lock(mutex_);
-    if (folders_.empty()) return Outcome::kNotAnnounced;
-    folder = folders_.back().get();
-    index = folder->cursor.load();
-    while (index < folder->count && folder->jobs[index].record != &record) ++index;
-    if (index == folder->count) return Outcome::kNotAnnounced;
-    // Files the walk passed without asking (a comparison reads no new file) are dropped.
-    for (std::size_t i = folder->cursor.load(); i < index; ++i) {
-      std::uint8_t pending = kPending;
-      folder->jobs[i].state.compare_exchange_strong(pending, kDropped);
-    }
-    folder->cursor.store(index + 1);
-  }
-  wakeIdleWorkers();  // the lookahead window moved
-
-  Job& job = folder->jobs[index];
-  const std::size_t end = std::min(folder->count, index + lookahead_);
-  // Computes the job at `at`, already claimed, on this thread, together with the small files
-  // after it that can join its batch.
-  const auto computeHere = [&](std::size_t at) {
-    Batch batch;
-    batch.jobs[0] = &folder->jobs[at];
-    batch.count = 1;
-    if (batchable(folder->jobs[at])) extendBatch(*folder, at + 1, end, batch);
-    compute(*folder, batch, context.crc_.get(), context.buffer_.get(), context.bufferSize_,
+  const Chain::Taken taken =
+      chain_.take([&record](const Job& job) { return job.record == &record; });
+  if (!taken) return Outcome::kNotAnnounced;
+  Folder& folder = *taken.folder;
+  Job& job = taken.job();
+  // Computes the batch claimed on this thread with the walk's own engine and buffer.
+  const auto computeHere = [&](Batch& batch) {
+    compute(folder, batch, context.crc_.get(), context.buffer_.get(), context.bufferSize_,
             walkArena_.get(), walkPath_);
   };
-  for (int spins = 0; job.state.load(std::memory_order_acquire) != kDone;) {
-    if (claim(job)) {
-      computeHere(index);
-      break;
+  chain_.waitUntilDone(job, [&] {
+    Batch batch;
+    if (job.claim()) {
+      batch.jobs[0] = &job;
+      batch.count = 1;
+      if (batchable(job))
+        extendBatch(folder, taken.index + 1, windowEnd(folder, taken.index), batch);
+    } else if (!claimFirst(folder, taken.index + 1, batch)) {
+      return false;
     }
-    // A worker is reading this file: read a later one meanwhile rather than wait idle.
-    bool helped = false;
-    for (std::size_t i = index + 1; i < end && !helped; ++i) {
-      if (claimAhead(folder->jobs[i])) {
-        computeHere(i);
-        helped = true;
-      }
-    }
-    if (helped) continue;
-    if (++spins < kSpins) {
-      relax();
-      continue;
-    }
-    std::unique_lock lock(doneMutex_);
-    jobDone_.wait(lock, [&job] { return job.state.load(std::memory_order_acquire) == kDone; });
-  }
+    // A worker is reading this file: this thread reads a later one meanwhile rather than wait.
+    computeHere(batch);
+    return true;
+  });
   if (!job.ok) return Outcome::kFailed;
   std::copy(job.checksum, job.checksum + kChecksumWords, checksum);
   return Outcome::kDigested;

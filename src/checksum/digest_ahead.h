@@ -8,17 +8,16 @@
 // the vector units, as many at once as the processor has lanes.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/checksum_type.h"
 #include "base/element_record.h"
+#include "base/read_ahead_chain.h"
 #include "checksum/crc32.h"
 
 namespace Tallyroot {
@@ -46,21 +45,18 @@ class DigestAhead {
   Outcome take(const ElementRecord& record, std::uint32_t* checksum, FileDigestContext& context);
 
  private:
-  enum State : std::uint8_t { kPending, kRunning, kDone, kDropped };
-  struct Job {
+  // One file to digest.
+  struct Job : AheadJob {
     const ElementRecord* record = nullptr;
     bool readAhead = true;  // false: only the walk itself reads the file, when it asks for it
-    std::atomic<std::uint8_t> state{kPending};
     bool ok = false;
     std::uint32_t checksum[kChecksumWords] = {};
   };
-  struct Folder {
+  struct FolderRoot {
     std::u16string root;
-    std::unique_ptr<Job[]> jobs;
-    std::size_t count = 0;
-    std::atomic<std::size_t> cursor{0};  // the next job the walk will ask for
-    std::atomic<unsigned> running{0};    // jobs a worker is reading now
   };
+  using Chain = ReadAheadChain<Job, FolderRoot>;
+  using Folder = Chain::Folder;
 
   // Jobs claimed together: one job, or several small files hashed side by side.
   struct Batch {
@@ -69,32 +65,27 @@ class DigestAhead {
   };
 
   void work();
-  // Claims a pending job of the innermost folders within the lookahead, with the small files
-  // that follow it when they are hashed together; under mutex_.
-  bool claimWork(Folder*& folder, Batch& batch);
-  static bool claim(Job& job);
+  // Claims the first job of the folder to be read ahead within the lookahead, with the small
+  // files that follow it when they are hashed together.
+  bool claimFirst(Folder& folder, std::size_t from, Batch& batch) const;
   // Claims a job to be read ahead of the walk's need for it.
-  static bool claimAhead(Job& job) { return job.readAhead && claim(job); }
+  static bool claimAhead(Job& job) { return job.readAhead && job.claim(); }
   bool batchable(const Job& job) const;
   // Adds pending small files of the folder from index `from` on, within `end`, to the batch.
   void extendBatch(Folder& folder, std::size_t from, std::size_t end, Batch& batch) const;
+  std::size_t windowEnd(const Folder& folder, std::size_t from) const {
+    return std::min(folder.count, from + lookahead_);
+  }
   // Computes the claimed jobs and marks them done.
   void compute(const Folder& folder, const Batch& batch, CCRC<unsigned int>* crc,
                unsigned char* buffer, std::uint32_t bufferSize, unsigned char* batchArena,
                std::u16string& path);
-  void wakeIdleWorkers();
 
   const ChecksumType type_;
   // How many small files are hashed at once: the lanes of the md5 path, 1 for crc.
   const std::size_t batchLanes_;
   const std::size_t lookahead_;
-  std::mutex mutex_;
-  std::condition_variable workAvailable_;
-  std::condition_variable jobDone_;
-  std::mutex doneMutex_;
-  std::vector<std::unique_ptr<Folder>> folders_;  // the walk's chain, innermost last
-  unsigned idleWorkers_ = 0;
-  bool stopping_ = false;
+  Chain chain_;
   std::u16string walkPath_;                     // used by the walk's thread only
   std::unique_ptr<unsigned char[]> walkArena_;  // the walk's batches; its thread only
   std::vector<std::thread> workers_;

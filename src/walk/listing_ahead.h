@@ -4,13 +4,11 @@
 // listing changes; the walk replays each listing exactly as the platform gave it.
 #pragma once
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "base/read_ahead_chain.h"
 #include "walk/entry_store.h"
 #include "walk/file_system_view.h"
 #include "walk/recorded_listing.h"
@@ -33,26 +31,18 @@ class ListingAhead {
   std::unique_ptr<RecordedListing> take(std::u16string_view folderPath);
 
  private:
-  enum class State { kPending, kRecording, kDone, kDropped };
-  struct Subfolder {
+  // One subfolder to list.
+  struct Job : AheadJob {
     std::u16string path;
-    State state = State::kPending;
     std::unique_ptr<RecordedListing> listing;
   };
-  struct Folder {
-    std::vector<Subfolder> subfolders;
-    std::size_t cursor = 0;  // the next subfolder the walk will enter
-  };
+  struct NoExtra {};
+  using Chain = ReadAheadChain<Job, NoExtra>;
 
   void work();
-  Subfolder* claimWork();
 
   const FileSystemView& fileSystem_;
-  std::mutex mutex_;
-  std::condition_variable workAvailable_;
-  std::condition_variable recorded_;
-  std::vector<std::unique_ptr<Folder>> folders_;  // the walk's chain, innermost last
-  bool stopping_ = false;
+  Chain chain_;
   std::thread lister_;
 };
 

@@ -1,0 +1,204 @@
+// Work done ahead of a walk on threads of its own, in the order the walk will ask for it. It
+// serves every kind of read-ahead of the walk: folders listed ahead and files digested ahead.
+//
+// The walk announces each folder it enters with one job per piece of work the folder's entries
+// need, in visiting order, and leaves it again in the reverse order: the announced folders are
+// the chain of folders the walk is inside, innermost last. Workers claim the earliest pending
+// job within a window ahead of the walk's place in each folder, innermost folder first (that is
+// where the walk is). The walk takes each job in its turn: a job no one started it may run
+// itself; one running it waits for, or helps with later jobs meanwhile. Jobs the walk passes
+// are dropped. When the walk leaves a folder, its pending jobs are dropped and its running ones
+// waited for, so that what they read (the folder's records) can be released at once.
+//
+// A job is claimed by changing its state from pending, with no lock: the walk claims its next
+// job that way. Workers search for work and enter it in the folder's count of running jobs
+// under the chain's lock, so that leaving a folder sees every job a worker holds.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Tallyroot {
+
+// The part of a job the chain looks at; each kind of work derives its jobs from it.
+struct AheadJob {
+  enum State : std::uint8_t { kPending, kRunning, kDone, kDropped };
+  std::atomic<std::uint8_t> state{kPending};
+
+  // True when the caller now holds the job: it was pending and is now running.
+  bool claim() {
+    std::uint8_t pending = kPending;
+    return state.load(std::memory_order_relaxed) == kPending &&
+           state.compare_exchange_strong(pending, kRunning);
+  }
+  // A pending job is not wanted any more: true when it was pending, so that nobody will run it.
+  bool drop() {
+    std::uint8_t pending = kPending;
+    return state.compare_exchange_strong(pending, kDropped);
+  }
+  // Publishes the job's result: whoever sees it done sees what the job wrote.
+  void finish() { state.store(kDone, std::memory_order_release); }
+  bool isDone() const { return state.load(std::memory_order_acquire) == kDone; }
+};
+
+// `Job` derives from AheadJob; `Extra` is what each kind of work keeps per folder besides its
+// jobs (the folder's path, for example).
+template <typename Job, typename Extra>
+class ReadAheadChain {
+ public:
+  struct Folder : Extra {
+    std::unique_ptr<Job[]> jobs;
+    std::size_t count = 0;
+    std::atomic<std::size_t> cursor{0};  // the next job the walk will ask for
+    std::atomic<unsigned> running{0};    // jobs a worker holds now
+  };
+  // A job the walk took: its folder and its place there.
+  struct Taken {
+    Folder* folder = nullptr;
+    std::size_t index = 0;
+    explicit operator bool() const { return folder != nullptr; }
+    Job& job() const { return folder->jobs[index]; }
+  };
+
+  // A folder with room for `count` jobs, to be filled and then announced.
+  static std::unique_ptr<Folder> newFolder(std::size_t count) {
+    auto folder = std::make_unique<Folder>();
+    folder->jobs = std::make_unique<Job[]>(count);
+    folder->count = count;
+    return folder;
+  }
+
+  // The walk entered a folder: its jobs come next, before the rest of the enclosing folders'.
+  void enterFolder(std::unique_ptr<Folder> folder) {
+    const bool any = folder->count > 0;
+    {
+      std::lock_guard lock(mutex_);
+      folders_.push_back(std::move(folder));
+    }
+    if (any) wakeIdleWorkers();
+  }
+
+  // The walk leaves the innermost folder: its pending jobs are dropped, and the jobs workers
+  // hold are waited for, since they write into the folder's jobs and read its records.
+  void leaveFolder() {
+    Folder* folder;
+    {
+      std::lock_guard lock(mutex_);
+      if (folders_.empty()) return;
+      folder = folders_.back().get();
+      for (std::size_t i = 0; i < folder->count; ++i) folder->jobs[i].drop();
+    }
+    if (folder->running.load() != 0) {
+      std::unique_lock lock(doneMutex_);
+      jobDone_.wait(lock, [folder] { return folder->running.load() == 0; });
+    }
+    std::lock_guard lock(mutex_);
+    folders_.pop_back();
+  }
+
+  // The walk asks for the job of the innermost folder that `matches`, searching from its place
+  // on; the jobs it passes are dropped. An empty answer when no such job was announced.
+  template <typename Matches>
+  Taken take(Matches matches) {
+    Taken taken;
+    {
+      std::lock_guard lock(mutex_);
+      if (folders_.empty()) return taken;
+      Folder& folder = *folders_.back();
+      const std::size_t cursor = folder.cursor.load();
+      std::size_t index = cursor;
+      while (index < folder.count && !matches(folder.jobs[index])) ++index;
+      if (index == folder.count) return taken;
+      for (std::size_t i = cursor; i < index; ++i) folder.jobs[i].drop();
+      folder.cursor.store(index + 1);
+      taken = {&folder, index};
+    }
+    wakeIdleWorkers();  // the window moved
+    return taken;
+  }
+
+  // Waits until `job` is done. Meanwhile `help()` may do other work and answers whether it
+  // did; the wait spins a while before it sleeps, since most jobs take microseconds and a
+  // sleep and a wake cost more than that.
+  template <typename Help>
+  void waitUntilDone(const Job& job, Help help) {
+    constexpr int kSpins = 4000;
+    for (int spins = 0; !job.isDone();) {
+      if (help()) continue;
+      if (++spins < kSpins) {
+        relax();
+        continue;
+      }
+      std::unique_lock lock(doneMutex_);
+      jobDone_.wait(lock, [&job] { return job.isDone(); });
+    }
+  }
+
+  // For a worker: waits until `claim` finds work or the chain stops (false). `claim(folder)` is
+  // offered each announced folder, innermost first, under the chain's lock; it claims jobs of
+  // that folder and answers how many, and the first folder that gives any is `found`.
+  template <typename Claim>
+  bool waitForWork(Claim claim, Folder*& found) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (stopping_) return false;
+      for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) {
+        if (const unsigned claimed = claim(**it)) {
+          (*it)->running.fetch_add(claimed);
+          found = it->get();
+          return true;
+        }
+      }
+      ++idleWorkers_;
+      workAvailable_.wait(lock);
+      --idleWorkers_;
+    }
+  }
+
+  // For a worker: it is done with `count` jobs of `folder` it claimed in waitForWork.
+  void finished(Folder& folder, unsigned count) {
+    folder.running.fetch_sub(count);
+    { std::lock_guard lock(doneMutex_); }  // a waiter between its check and its sleep sees it
+    jobDone_.notify_all();
+  }
+
+  // Workers waiting for work give up.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    workAvailable_.notify_all();
+  }
+
+ private:
+  static void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
+  void wakeIdleWorkers() {
+    bool idle;
+    {
+      std::lock_guard lock(mutex_);
+      idle = idleWorkers_ > 0;
+    }
+    if (idle) workAvailable_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable workAvailable_;
+  std::vector<std::unique_ptr<Folder>> folders_;  // the walk's chain, innermost last
+  unsigned idleWorkers_ = 0;
+  bool stopping_ = false;
+  std::mutex doneMutex_;
+  std::condition_variable jobDone_;
+};
+
+}  // namespace Tallyroot
