@@ -44,6 +44,9 @@ class Action {
   // a file left at 0 is still read in its turn when its visit asks for it.
   virtual void markFilesToRead(std::uint32_t pathIndex, const ElementEntry* entries,
                                std::size_t count, std::vector<std::uint8_t>& toRead);
+  // Whether every file visited is read, so that the files of folders not yet listed may be
+  // read ahead too.
+  virtual bool readsEveryFile() const { return true; }
 
   virtual bool visitFolder(std::u16string_view root, const ElementRecord& record,
                            std::uint32_t pathIndex) = 0;

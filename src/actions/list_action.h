@@ -21,6 +21,8 @@ class ListAction : public Action {
  public:
   void markFilesToRead(std::uint32_t pathIndex, const ElementEntry* entries, std::size_t count,
                        std::vector<std::uint8_t>& toRead) override;
+  // A comparison without a new list reads only the files the stored list holds.
+  bool readsEveryFile() const override { return list_ != nullptr || !merge_; }
   bool visitFolder(std::u16string_view root, const ElementRecord& record,
                    std::uint32_t pathIndex) override;
   bool visitFile(std::u16string_view root, FileDigestContext& digest, std::uint32_t* checksum,

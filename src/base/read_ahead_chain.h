@@ -10,6 +10,11 @@
 // are dropped. When the walk leaves a folder, its pending jobs are dropped and its running ones
 // waited for, so that what they read (the folder's records) can be released at once.
 //
+// A folder may also be announced ahead of the walk, before the walk has listed it itself (its
+// listing was read ahead): its jobs are claimed after those of the chain, and when the walk
+// enters the folder it adopts the jobs, with whatever is done already. A folder announced
+// ahead that the walk never enters is dropped when the walk leaves the folder above it.
+//
 // A job is claimed by changing its state from pending, with no lock: the walk claims its next
 // job that way. Workers search for work and enter it in the folder's count of running jobs
 // under the chain's lock, so that leaving a folder sees every job a worker holds.
@@ -21,6 +26,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Tallyroot {
@@ -56,6 +63,9 @@ class ReadAheadChain {
     std::size_t count = 0;
     std::atomic<std::size_t> cursor{0};  // the next job the walk will ask for
     std::atomic<unsigned> running{0};    // jobs a worker holds now
+    // For a folder announced ahead: its path, and the depth of the folder it lies in.
+    std::u16string path;
+    std::size_t parentDepth = 0;
   };
   // A job the walk took: its folder and its place there.
   struct Taken {
@@ -86,19 +96,72 @@ class ReadAheadChain {
   // The walk leaves the innermost folder: its pending jobs are dropped, and the jobs workers
   // hold are waited for, since they write into the folder's jobs and read its records.
   void leaveFolder() {
+    std::vector<std::unique_ptr<Folder>> aheadBelow;
     Folder* folder;
     {
       std::lock_guard lock(mutex_);
       if (folders_.empty()) return;
       folder = folders_.back().get();
-      for (std::size_t i = 0; i < folder->count; ++i) folder->jobs[i].drop();
+      // Folders announced ahead inside this one that the walk did not enter go with it.
+      const std::size_t depth = folders_.size() - 1;
+      for (auto it = ahead_.begin(); it != ahead_.end();) {
+        if ((*it)->parentDepth >= depth) {
+          aheadBelow.push_back(std::move(*it));
+          it = ahead_.erase(it);
+        } else {
+          ++it;
+        }
+      }
     }
-    if (folder->running.load() != 0) {
-      std::unique_lock lock(doneMutex_);
-      jobDone_.wait(lock, [folder] { return folder->running.load() == 0; });
-    }
+    for (std::unique_ptr<Folder>& below : aheadBelow) discard(*below);
+    discard(*folder);
     std::lock_guard lock(mutex_);
     folders_.pop_back();
+  }
+
+  // How many folders the walk is inside: the depth of the next folder it enters.
+  std::size_t depth() {
+    std::lock_guard lock(mutex_);
+    return folders_.size();
+  }
+
+  // A folder below the folder at `parentDepth` of the chain, announced before the walk enters
+  // it; `folder->path` names it for adopt().
+  void announceAhead(std::unique_ptr<Folder> folder, std::size_t parentDepth) {
+    folder->parentDepth = parentDepth;
+    const bool any = folder->count > 0;
+    {
+      std::lock_guard lock(mutex_);
+      ahead_.push_back(std::move(folder));
+    }
+    if (any) wakeIdleWorkers();
+  }
+
+  // The walk enters `path`: the folder announced ahead under that path, if any, taken out of
+  // the folders ahead. The walk either announces it with enterFolder() or lets it go with
+  // discard().
+  std::unique_ptr<Folder> adopt(std::u16string_view path) {
+    std::lock_guard lock(mutex_);
+    for (auto it = ahead_.begin(); it != ahead_.end(); ++it) {
+      if ((*it)->path != path) continue;
+      std::unique_ptr<Folder> folder = std::move(*it);
+      ahead_.erase(it);
+      return folder;
+    }
+    return nullptr;
+  }
+
+  // Drops the folder's pending jobs and waits for those running; it may then be freed.
+  void discard(Folder& folder) {
+    {
+      // Under the lock: a worker claims a job and counts it running in one step under it.
+      std::lock_guard lock(mutex_);
+      for (std::size_t i = 0; i < folder.count; ++i) folder.jobs[i].drop();
+    }
+    if (folder.running.load() != 0) {
+      std::unique_lock lock(doneMutex_);
+      jobDone_.wait(lock, [&folder] { return folder.running.load() == 0; });
+    }
   }
 
   // The walk asks for the job of the innermost folder that `matches`, searching from its place
@@ -140,27 +203,29 @@ class ReadAheadChain {
   }
 
   // For a worker: waits until `claim` finds work or the chain stops (false). `claim(folder)` is
-  // offered each announced folder, innermost first, under the chain's lock; it claims jobs of
-  // that folder and answers how many, and the first folder that gives any is `found`.
+  // offered each folder of the chain, innermost first, then the folders announced ahead in
+  // turn, under the chain's lock; it claims jobs of that folder and answers how many, and the
+  // first folder that gives any is `found`.
   template <typename Claim>
   bool waitForWork(Claim claim, Folder*& found) {
     std::unique_lock lock(mutex_);
     for (;;) {
       if (stopping_) return false;
-      for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) {
-        if (const unsigned claimed = claim(**it)) {
-          (*it)->running.fetch_add(claimed);
-          found = it->get();
-          return true;
-        }
-      }
+      if (claimLocked(claim, found)) return true;
       ++idleWorkers_;
       workAvailable_.wait(lock);
       --idleWorkers_;
     }
   }
 
-  // For a worker: it is done with `count` jobs of `folder` it claimed in waitForWork.
+  // For the walk, while it waits: as waitForWork, without waiting when there is no work.
+  template <typename Claim>
+  bool tryClaim(Claim claim, Folder*& found) {
+    std::lock_guard lock(mutex_);
+    return claimLocked(claim, found);
+  }
+
+  // It is done with `count` jobs of `folder` it claimed in waitForWork or tryClaim.
   void finished(Folder& folder, unsigned count) {
     folder.running.fetch_sub(count);
     { std::lock_guard lock(doneMutex_); }  // a waiter between its check and its sleep sees it
@@ -177,6 +242,24 @@ class ReadAheadChain {
   }
 
  private:
+  template <typename Claim>
+  bool claimLocked(Claim& claim, Folder*& found) {
+    const auto offer = [&](Folder& folder) {
+      const unsigned claimed = claim(folder);
+      if (claimed == 0) return false;
+      folder.running.fetch_add(claimed);
+      found = &folder;
+      return true;
+    };
+    for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) {
+      if (offer(**it)) return true;
+    }
+    for (std::unique_ptr<Folder>& folder : ahead_) {
+      if (offer(*folder)) return true;
+    }
+    return false;
+  }
+
   static void relax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -195,6 +278,7 @@ class ReadAheadChain {
   std::mutex mutex_;
   std::condition_variable workAvailable_;
   std::vector<std::unique_ptr<Folder>> folders_;  // the walk's chain, innermost last
+  std::vector<std::unique_ptr<Folder>> ahead_;    // announced ahead, in the order announced
   unsigned idleWorkers_ = 0;
   bool stopping_ = false;
   std::mutex doneMutex_;

@@ -33,11 +33,25 @@ class DigestAhead {
   DigestAhead(const DigestAhead&) = delete;
   DigestAhead& operator=(const DigestAhead&) = delete;
 
-  // The walk has sorted a folder below `root`: these are its entries in visiting order.
-  // Workers read ahead only the files marked in `toRead` (one mark per entry); the walk reads
-  // any other file itself when it asks for it.
-  void beginFolder(std::u16string_view root, const ElementEntry* entries, std::size_t count,
-                   const std::uint8_t* toRead);
+  // The walk has sorted the folder `folderPath` below `root`: these are its entries in
+  // visiting order. Workers read ahead only the files marked in `toRead` (one mark per entry);
+  // the walk reads any other file itself when it asks for it. What was digested for the folder
+  // while it was announced ahead is kept when it is what the walk found.
+  void beginFolder(std::u16string_view root, std::u16string_view folderPath,
+                   const ElementEntry* entries, std::size_t count, const std::uint8_t* toRead);
+
+  // A file of a folder the walk has not listed yet: its path relative to the walk's root, as
+  // the walk's record will hold it, and its length.
+  struct ListedFile {
+    std::u16string_view relative;
+    std::uint64_t length = 0;
+  };
+  // The walk will enter `folderPath` below `root` later, inside the folder at `parentDepth` of
+  // the chain of folders it is in: these are its files in visiting order, as a listing read
+  // ahead found them. Workers may digest them before the walk gets there; the results are
+  // used only if the walk's own listing finds the same files.
+  void beginFolderAhead(std::size_t parentDepth, std::u16string_view root,
+                        std::u16string_view folderPath, const std::vector<ListedFile>& files);
   // The walk leaves the innermost folder: work not taken is dropped.
   void endFolder();
   // The checksum of `record`: its result computed ahead, or computed now with the context's
@@ -47,13 +61,16 @@ class DigestAhead {
  private:
   // One file to digest.
   struct Job : AheadJob {
-    const ElementRecord* record = nullptr;
+    const ElementRecord* record = nullptr;  // null until the walk announces the folder
+    std::u16string_view relative;           // the record's path, or in the folder's names
+    std::uint64_t length = 0;
     bool readAhead = true;  // false: only the walk itself reads the file, when it asks for it
     bool ok = false;
     std::uint32_t checksum[kChecksumWords] = {};
   };
   struct FolderRoot {
     std::u16string root;
+    std::u16string names;  // the relative paths of a folder announced ahead
   };
   using Chain = ReadAheadChain<Job, FolderRoot>;
   using Folder = Chain::Folder;
@@ -68,14 +85,24 @@ class DigestAhead {
   // Claims the first job of the folder to be read ahead within the lookahead, with the small
   // files that follow it when they are hashed together.
   bool claimFirst(Folder& folder, std::size_t from, Batch& batch) const;
+  // What the chain offers each folder to claim work from: the first jobs of its window.
+  auto claimIn(Batch& batch) const {
+    return [this, &batch](Folder& folder) -> unsigned {
+      return claimFirst(folder, folder.cursor.load(), batch) ? static_cast<unsigned>(batch.count)
+                                                             : 0;
+    };
+  }
   // Claims a job to be read ahead of the walk's need for it.
   static bool claimAhead(Job& job) { return job.readAhead && job.claim(); }
   bool batchable(const Job& job) const;
   // Adds pending small files of the folder from index `from` on, within `end`, to the batch.
   void extendBatch(Folder& folder, std::size_t from, std::size_t end, Batch& batch) const;
-  std::size_t windowEnd(const Folder& folder, std::size_t from) const {
-    return std::min(folder.count, from + lookahead_);
-  }
+  // The end of the window of jobs that may be read ahead from `from` on: at most the
+  // lookahead's count of files and, after the first, kBytesAhead of their lengths.
+  std::size_t windowEnd(const Folder& folder, std::size_t from) const;
+  // Whether a folder announced ahead holds the files the walk found, in the same order.
+  static bool sameFiles(const Folder& folder, const ElementEntry* entries, std::size_t count,
+                        const std::uint8_t* toRead);
   // Computes the claimed jobs and marks them done.
   void compute(const Folder& folder, const Batch& batch, CCRC<unsigned int>* crc,
                unsigned char* buffer, std::uint32_t bufferSize, unsigned char* batchArena,

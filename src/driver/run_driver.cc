@@ -12,6 +12,7 @@
 #include "base/catalogue.h"
 #include "base/checksum_type.h"
 #include "base/glob_pattern.h"
+#include "checksum/digest_ahead.h"
 #include "checksum/file_digest.h"
 #include "driver/options.h"
 #include "driver/path_resolution.h"
@@ -285,7 +286,12 @@ bool setUpRun(const CommandLine& commandLine, ListFiles& lists, const ExcludeSet
   context.digest = run.digest.get();
   context.ignoreErrors = occurrences(commandLine, kOptionIgnoreError, kOptionIgnoreErrorShort) != 0;
   // With more than one core, subfolders are listed ahead of the walk.
-  if (digestWorkerCount() > 0) context.listingAhead = std::make_unique<ListingAhead>();
+  if (digestWorkerCount() > 0) {
+    context.listingAhead = std::make_unique<ListingAhead>();
+    // The digest workers may then read on into the folders listed ahead.
+    if (DigestAhead* ahead = run.digest->ahead(); ahead != nullptr && run.action->readsEveryFile())
+      context.listingAhead->digestFilesAhead(ahead, context.enumFlags, context.excludes);
+  }
   return true;
 }
 

@@ -36,16 +36,20 @@ std::int32_t ODirectoryParserW::open(const FileSystemView& fileSystem,
   return 0;
 }
 
-bool ODirectoryParserW::passes() const {
-  const std::u16string_view name(findData_.name, findData_.nameLength);
+bool isListedEntry(const platform::RecordHead& head, std::u16string_view name,
+                   std::uint32_t flags) {
   if (name == u"." || name == u"..") return false;
-  const std::uint32_t attributes = findData_.head.dwFileAttributes;
-  if ((attributes & platform::kAttributeHidden) && !(flags_ & kEnumHidden)) return false;
-  if ((attributes & platform::kAttributeSystem) && !(flags_ & kEnumSystem)) return false;
-  if (isUnfollowedLink(findData_.head, flags_) && !(flags_ & kEnumSystem)) return false;
-  if ((attributes & platform::kAttributeDirectory) && !(flags_ & kEnumFolders)) return false;
-  if (!(attributes & platform::kAttributeDirectory) && !(flags_ & kEnumFiles)) return false;
+  const std::uint32_t attributes = head.dwFileAttributes;
+  if ((attributes & platform::kAttributeHidden) && !(flags & kEnumHidden)) return false;
+  if ((attributes & platform::kAttributeSystem) && !(flags & kEnumSystem)) return false;
+  if (isUnfollowedLink(head, flags) && !(flags & kEnumSystem)) return false;
+  if ((attributes & platform::kAttributeDirectory) && !(flags & kEnumFolders)) return false;
+  if (!(attributes & platform::kAttributeDirectory) && !(flags & kEnumFiles)) return false;
   return true;
+}
+
+bool ODirectoryParserW::passes() const {
+  return isListedEntry(findData_.head, {findData_.name, findData_.nameLength}, flags_);
 }
 
 std::int32_t ODirectoryParserW::next(ElementRecord* record) {

@@ -31,6 +31,9 @@ inline bool isUnfollowedLink(const platform::RecordHead& head, std::uint32_t fla
   return (flags & kEnumNoFollow) && head.isDirectory() && head.isLink();
 }
 
+// Whether a listing with these flags gives the walk this entry (the filter of the parser).
+bool isListedEntry(const platform::RecordHead& head, std::u16string_view name, std::uint32_t flags);
+
 class ODirectoryParserW {
  public:
   ODirectoryParserW() = default;

@@ -1,8 +1,11 @@
 #include "walk/listing_ahead.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "base/case_folding.h"
 #include "base/element_paths.h"
+#include "walk/directory_parser.h"
 
 namespace Tallyroot {
 namespace {
@@ -21,20 +24,64 @@ ListingAhead::~ListingAhead() {
   lister_.join();
 }
 
-void ListingAhead::beginFolder(std::u16string_view root, const ElementEntry* entries,
-                               std::size_t count) {
+void ListingAhead::digestFilesAhead(DigestAhead* digest, std::uint32_t enumFlags,
+                                    const ExcludeSet* excludes) {
+  digest_ = digest;
+  enumFlags_ = enumFlags;
+  excludes_ = excludes;
+}
+
+void ListingAhead::beginFolder(std::u16string_view root, const platform::FolderIdentity& identity,
+                               const ElementEntry* entries, std::size_t count) {
   std::size_t subfolders = 0;
   for (std::size_t i = 0; i < count; ++i) subfolders += entries[i].record->isDirectory() ? 1 : 0;
   auto folder = Chain::newFolder(subfolders);
+  folder->root.assign(root);
+  folder->volume = identity.volume;
+  folder->depth = depth_++;
   for (std::size_t i = 0, job = 0; i < count; ++i) {
-    if (entries[i].record->isDirectory())
-      formatFullPath(folder->jobs[job++].path, root, entries[i].record->pathView());
+    const ElementRecord& record = *entries[i].record;
+    if (!record.isDirectory()) continue;
+    formatFullPath(folder->jobs[job].path, root, record.pathView());
+    folder->jobs[job++].isLink = record.isLink();
   }
   chain_.enterFolder(std::move(folder));
 }
 
 void ListingAhead::endFolder() {
   chain_.leaveFolder();
+  --depth_;
+}
+
+void ListingAhead::announceFiles(const Chain::Folder& folder, const Job& job,
+                                 std::u16string& prefix) {
+  const RecordedListing& listing = *job.listing;
+  // A link may lead back into the walk's own chain, and a folder on another file system may
+  // be one the walk does not enter: those are left to the walk. So is a listing that failed,
+  // which stops the walk there.
+  if (job.isLink || !listing.complete() || listing.identity().volume != folder.volume) return;
+  // The walk's records hold the path below the root: the folder's path, one separator, the name.
+  const std::size_t rootPrefix = folder.root.size() + 1;
+  std::vector<std::u16string> relatives;
+  std::vector<DigestAhead::ListedFile> files;
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    const platform::RecordHead& head = listing.head(i);
+    const std::u16string_view name = listing.name(i);
+    if (!isListedEntry(head, name, enumFlags_)) continue;
+    // A path the walk's record cannot hold fails the walk's listing.
+    if (prefix.size() + name.size() > kMaxRecordPathUnits || prefix.size() < rootPrefix) return;
+    if (head.isDirectory()) continue;
+    std::u16string relative = prefix.substr(rootPrefix);
+    relative.append(name);
+    if (excludes_ != nullptr && excludes_->excludes(relative, false)) continue;
+    relatives.push_back(std::move(relative));
+    files.push_back({{}, head.size()});
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) files[i].relative = relatives[i];
+  // In the walk's visiting order: the order of its sort, by the paths below the root.
+  std::sort(files.begin(), files.end(),
+            [](const auto& a, const auto& b) { return compareNames(a.relative, b.relative) < 0; });
+  digest_->beginFolderAhead(folder.depth, folder.root, job.path, files);
 }
 
 void ListingAhead::work() {
@@ -58,6 +105,7 @@ void ListingAhead::work() {
     path.push_back(nativeSeparator());  // listed as the walk lists it: with one separator
     job->listing = std::make_unique<RecordedListing>();
     job->listing->record(fileSystem_, path);
+    if (digest_ != nullptr) announceFiles(*folder, *job, path);
     job->finish();
     chain_.finished(*folder, 1);
   }

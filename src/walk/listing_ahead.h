@@ -2,13 +2,21 @@
 // subfolders are listed while the walk is still busy with what comes before them, so that
 // the files of a folder can be digested as soon as the walk enters it. Only the moment of
 // listing changes; the walk replays each listing exactly as the platform gave it.
+//
+// When every file the walk visits is read, the files of a folder listed ahead are handed to
+// the digest workers too, so that they can read on across folder boundaries: a folder holding
+// one large file keeps one worker busy while the others go on with the folders after it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "base/glob_pattern.h"
 #include "base/read_ahead_chain.h"
+#include "checksum/digest_ahead.h"
+#include "platform/directory_search.h"
 #include "walk/entry_store.h"
 #include "walk/file_system_view.h"
 #include "walk/recorded_listing.h"
@@ -22,8 +30,14 @@ class ListingAhead {
   ListingAhead(const ListingAhead&) = delete;
   ListingAhead& operator=(const ListingAhead&) = delete;
 
-  // The walk has sorted a folder below `root`: its subfolders will be entered in this order.
-  void beginFolder(std::u16string_view root, const ElementEntry* entries, std::size_t count);
+  // The files of the folders listed ahead go to `digest`, filtered as the walk's own listing
+  // with `enumFlags` and `excludes` (may be null) filters them. Before the walk starts.
+  void digestFilesAhead(DigestAhead* digest, std::uint32_t enumFlags, const ExcludeSet* excludes);
+
+  // The walk has sorted the folder `identity` below `root`: its subfolders will be entered in
+  // this order.
+  void beginFolder(std::u16string_view root, const platform::FolderIdentity& identity,
+                   const ElementEntry* entries, std::size_t count);
   // The walk leaves the innermost folder: what it did not take is dropped.
   void endFolder();
   // The listing of `folderPath`, a subfolder of the innermost folder, if it was listed ahead
@@ -35,13 +49,25 @@ class ListingAhead {
   struct Job : AheadJob {
     std::u16string path;
     std::unique_ptr<RecordedListing> listing;
+    bool isLink = false;
   };
-  struct NoExtra {};
-  using Chain = ReadAheadChain<Job, NoExtra>;
+  struct FolderPlace {
+    std::u16string root;
+    std::uint64_t volume = 0;
+    std::size_t depth = 0;
+  };
+  using Chain = ReadAheadChain<Job, FolderPlace>;
 
   void work();
+  // Hands the files of a subfolder just listed to the digest workers, when the walk will
+  // surely list the same files and enter the folder.
+  void announceFiles(const Chain::Folder& folder, const Job& job, std::u16string& prefix);
 
   const FileSystemView& fileSystem_;
+  DigestAhead* digest_ = nullptr;
+  std::uint32_t enumFlags_ = 0;
+  const ExcludeSet* excludes_ = nullptr;
+  std::size_t depth_ = 0;  // folders the walk is inside; the walk's thread only
   Chain chain_;
   std::thread lister_;
 };

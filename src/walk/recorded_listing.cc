@@ -23,12 +23,11 @@ void RecordedListing::record(const FileSystemView& fileSystem, std::u16string_vi
 
 platform::ErrorCode RecordedListing::deliver(platform::FoundEntry& entry) {
   if (replayed_ == heads_.size()) return endResult_;
-  const std::size_t start = replayed_ == 0 ? 0 : nameEnds_[replayed_ - 1];
-  const std::size_t length = nameEnds_[replayed_] - start;
+  const std::u16string_view recorded = name(replayed_);
   entry.head = heads_[replayed_];
-  std::memcpy(entry.name, names_.data() + start, length * sizeof(char16_t));
-  entry.name[length] = 0;
-  entry.nameLength = static_cast<std::uint32_t>(length);
+  std::memcpy(entry.name, recorded.data(), recorded.size() * sizeof(char16_t));
+  entry.name[recorded.size()] = 0;
+  entry.nameLength = static_cast<std::uint32_t>(recorded.size());
   ++replayed_;
   return platform::kErrorSuccess;
 }

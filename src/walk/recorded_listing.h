@@ -22,6 +22,17 @@ class RecordedListing {
   platform::ErrorCode next(platform::FoundEntry& entry);
   platform::FolderIdentity identity() const { return identity_; }
 
+  // The listing as recorded: whether it went to its end without an error, and its entries.
+  bool complete() const {
+    return firstResult_ == platform::kErrorSuccess && endResult_ == platform::kErrorNoMoreFiles;
+  }
+  std::size_t size() const { return heads_.size(); }
+  const platform::RecordHead& head(std::size_t index) const { return heads_[index]; }
+  std::u16string_view name(std::size_t index) const {
+    const std::size_t start = index == 0 ? 0 : nameEnds_[index - 1];
+    return std::u16string_view(names_).substr(start, nameEnds_[index] - start);
+  }
+
  private:
   platform::ErrorCode deliver(platform::FoundEntry& entry);
 

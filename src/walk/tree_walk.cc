@@ -40,8 +40,9 @@ class FolderScope {
   ~FolderScope() {
     if (announced_) {
       context_.action->listingDone();
-      if (DigestAhead* ahead = context_.digest->ahead()) ahead->endFolder();
+      // The lister first: it may still be handing the digest a subfolder of this folder.
       if (context_.listingAhead) context_.listingAhead->endFolder();
+      if (DigestAhead* ahead = context_.digest->ahead()) ahead->endFolder();
     }
     if (entered_) context_.folderChain.pop_back();
     if (holdsRecords_) {
@@ -64,16 +65,18 @@ class FolderScope {
     recordsFrom_ = context_.arena.mark();
     holdsRecords_ = true;
   }
-  // The sorted listing below `root` is handed to the read-ahead and to the action.
-  void announce(std::u16string_view root) {
+  // The sorted listing of `folderPath` below `root` is handed to the read-ahead and to the
+  // action.
+  void announce(std::u16string_view root, std::u16string_view folderPath) {
     const ElementEntry* entries = list_.entries.data();
     const std::size_t count = list_.entries.size();
     if (DigestAhead* ahead = context_.digest->ahead()) {
       std::vector<std::uint8_t> toRead;
       context_.action->markFilesToRead(pathIndexOf(context_), entries, count, toRead);
-      ahead->beginFolder(root, entries, count, toRead.data());
+      ahead->beginFolder(root, folderPath, entries, count, toRead.data());
     }
-    if (context_.listingAhead) context_.listingAhead->beginFolder(root, entries, count);
+    if (context_.listingAhead)
+      context_.listingAhead->beginFolder(root, context_.folderChain.back(), entries, count);
     context_.action->listingSorted(entries, count);
     announced_ = true;
   }
@@ -198,7 +201,7 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
   if (!readListing(context, reader, root, folderPath, list)) return false;
   ++context.foldersListed;
   sortElements(list.entries.data(), list.entries.size());
-  scope.announce(root);
+  scope.announce(root, folderPath);
   context.action->folderListed();
 
   return visitEntries(context, root, list);
