@@ -190,6 +190,37 @@ TEST_F(ParallelDigestTest, SmallFilesHashedSideBySideMatchTheOneThreadRun) {
   expectSameForEveryWorkerCount({tree, "-compare", path("stored"), "-store", "LIST", "-system"});
 }
 
+TEST_F(ParallelDigestTest, LargeFilesInFoldersOfTheirOwnAmongFoldersOfSmallOnes) {
+  // The files of folders listed ahead are read before the walk gets there. What the walk
+  // reports must still be what it reads itself, with hidden files, excludes and links, which
+  // the listing ahead has to filter as the walk's own listing does.
+  const fs::path shaped = root_ / "tree" / "shaped";
+  std::string content;
+  for (int folder = 0; folder < 12; ++folder) {
+    const fs::path dir = shaped / (std::string("g") + std::to_string(10 + folder));
+    if (folder % 3 == 0) {
+      writeAll(dir / "large",
+               std::string((3 << 20) + folder * 4099, static_cast<char>('A' + folder)));
+    } else {
+      for (int file = 0; file < 15 * folder; ++file) {
+        content.assign(static_cast<std::size_t>(file * 37 % 700),
+                       static_cast<char>('a' + file % 26));
+        writeAll(dir / (std::string("s") + std::to_string(file)), content);
+      }
+    }
+    writeAll(dir / ".hidden", std::string(100 + folder, 'h'));
+    writeAll(dir / "skip.tmp", std::string(200 + folder, 't'));
+  }
+  ASSERT_EQ(::symlink("g11", (shaped / "g11-link").c_str()), 0);
+  ASSERT_EQ(::mkfifo((shaped / "g14" / "pipe.tmp").c_str(), 0644), 0);
+  const std::string tree = path("tree");
+  expectSameForEveryWorkerCount({tree, "-store", "LIST", "-exclude", "*.tmp"});
+  expectSameForEveryWorkerCount({tree, "-hidden", "-exclude", "**/*.tmp", "-store", "LIST"});
+  expectSameForEveryWorkerCount(
+      {tree, "-checksum", "crc", "-exclude", "shaped/g13/", "-hidden", "-exclude", "**/pipe.tmp"});
+  expectSameForEveryWorkerCount({tree, "-nofollow", "-system", "-i", "-store", "LIST"});
+}
+
 TEST_F(ParallelDigestTest, WalkThatStopsEarlyReportsNothingComputedAhead) {
   // The list being written lies early in the walk; everything after it was likely computed
   // ahead and must not show.
