@@ -28,7 +28,7 @@ void ListingAhead::digestFilesAhead(DigestAhead* digest, std::uint32_t enumFlags
                                     const ExcludeSet* excludes) {
   digest_ = digest;
   enumFlags_ = enumFlags;
-  excludes_ = excludes;
+  if (excludes != nullptr) excludes_ = *excludes;
 }
 
 void ListingAhead::beginFolder(std::u16string_view root, const platform::FolderIdentity& identity,
@@ -73,7 +73,7 @@ void ListingAhead::announceFiles(const Chain::Folder& folder, const Job& job,
     if (head.isDirectory()) continue;
     std::u16string relative = prefix.substr(rootPrefix);
     relative.append(name);
-    if (excludes_ != nullptr && excludes_->excludes(relative, false)) continue;
+    if (excludes_.excludes(relative, false)) continue;
     relatives.push_back(std::move(relative));
     files.push_back({{}, head.size()});
   }

@@ -66,7 +66,9 @@ class ListingAhead {
   const FileSystemView& fileSystem_;
   DigestAhead* digest_ = nullptr;
   std::uint32_t enumFlags_ = 0;
-  const ExcludeSet* excludes_ = nullptr;
+  // A copy of its own: a set matches through a buffer of its own, and the walk uses the
+  // original on its thread.
+  ExcludeSet excludes_;
   std::size_t depth_ = 0;  // folders the walk is inside; the walk's thread only
   Chain chain_;
   std::thread lister_;
