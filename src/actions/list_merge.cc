@@ -83,12 +83,18 @@ void StoredListMerge::reportStoredLineMissing() {
 //  - the stored name sorts first: the current name is still stored when a later stored line
 //    has exactly the current key; stored lines come in key order, so only the lines up to the
 //    current key are looked at (the stored folder's contents included), as far as the
-//    reader's window reaches; beyond it the names count as one element renamed.
+//    reader's look ahead reaches (ListReader::kAheadUnits from the stored line); beyond it
+//    the names count as one element renamed.
 // A stored folder taken as renamed maps its stored contents to the current name, so that they
 // meet the current folder's contents in order and by key.
 bool StoredListMerge::isCaseOnlyRename(std::u16string_view key, const ListKey& current,
-                                       std::uint32_t pathIndex, KeyOrder order,
+                                       const ListKey& stored, std::uint32_t pathIndex,
+                                       KeyOrder order,
                                        std::span<const ElementEntry> laterSiblings) {
+  // The mapped stored key as text: the stored index and its '*', then the mapped path.
+  const std::u16string_view storedText = reader_.key();
+  storedKey_.assign(storedText.substr(0, storedText.size() - reader_.relativePath().size()));
+  storedKey_.append(stored.path);
   if (!differInLastNameCaseOnly(key, storedKey_)) return false;
   if (order == KeyOrder::kCurrentFirst) {
     for (const ElementEntry& sibling : laterSiblings) {
@@ -98,42 +104,37 @@ bool StoredListMerge::isCaseOnlyRename(std::u16string_view key, const ListKey& c
     }
     return true;
   }
-  return !reader_.findAhead([&](std::u16string_view stored) {
-    const KeyOrder ahead =
-        compareKeys(current, mapStoredKey(stored, splitListKey(stored), aheadKey_));
-    if (ahead == KeyOrder::kSame) return ListReader::Ahead::kFound;
-    return ahead == KeyOrder::kStoredFirst ? ListReader::Ahead::kGoOn : ListReader::Ahead::kStop;
-  });
+  // The first key ahead is the stored line's own; looking ahead moves the window, so `stored`
+  // is not used from here on.
+  reader_.keysAhead(storedAhead_);
+  for (std::size_t k = 1; k < storedAhead_.size(); ++k) {
+    const KeyOrder ahead = compareKeys(current, mapStoredKey(storedAhead_[k], aheadPath_));
+    if (ahead == KeyOrder::kSame) return false;
+    if (ahead == KeyOrder::kCurrentFirst) break;
+  }
+  return true;
 }
 
-namespace {
-
-bool liesBelow(std::u16string_view key, std::u16string_view folderKey) {
-  return key.size() > folderKey.size() && key.starts_with(folderKey) &&
-         key[folderKey.size()] == u'\\';
+bool StoredListMerge::liesBelow(const ListKey& stored, const CaseRename& rename) {
+  return stored.index == rename.index && stored.path.size() > rename.storedPath.size() &&
+         stored.path.starts_with(rename.storedPath) &&
+         stored.path[rename.storedPath.size()] == u'\\';
 }
 
-}  // namespace
-
-ListKey StoredListMerge::mapStoredKey(std::u16string_view stored, const ListKey& parsed,
-                                      std::u16string& mapped) const {
-  // A rename replaces names after the path index and its '*' only, so the relative path
-  // starts where it started in the stored key.
-  const std::size_t pathStart = stored.size() - parsed.path.size();
-  mapped.assign(stored);
+ListKey StoredListMerge::mapStoredKey(const ListKey& stored, std::u16string& mappedPath) const {
   for (auto rename = renames_.rbegin(); rename != renames_.rend(); ++rename) {
-    if (liesBelow(stored, rename->first)) {
-      mapped.assign(rename->second);
-      mapped.append(stored.substr(rename->first.size()));
-      break;
+    if (liesBelow(stored, *rename)) {
+      mappedPath.assign(rename->currentPath);
+      mappedPath.append(stored.path.substr(rename->storedPath.size()));
+      return {stored.index, mappedPath};
     }
   }
-  return {parsed.index, std::u16string_view(mapped).substr(pathStart)};
+  return stored;
 }
 
-void StoredListMerge::forgetRenamesLeft(std::u16string_view stored) {
+void StoredListMerge::forgetRenamesLeft(const ListKey& stored) {
   // A stored folder's contents come right after it: once a line lies outside, none is left.
-  while (!renames_.empty() && !liesBelow(stored, renames_.back().first)) renames_.pop_back();
+  while (!renames_.empty() && !liesBelow(stored, renames_.back())) renames_.pop_back();
 }
 
 StoredListMerge::Seek StoredListMerge::seek(std::u16string_view root, std::uint32_t pathIndex,
@@ -147,11 +148,13 @@ StoredListMerge::Seek StoredListMerge::seek(std::u16string_view root, std::uint3
     if (status == ListReader::Status::kInvalid) return Seek::kStop;
     KeyOrder order = KeyOrder::kCurrentFirst;
     if (status == ListReader::Status::kLine) {
-      forgetRenamesLeft(reader_.key());
-      order = compareKeys(current, mapStoredKey(reader_.key(), reader_.parsedKey(), storedKey_));
+      forgetRenamesLeft(reader_.parsedKey());
+      const ListKey stored = mapStoredKey(reader_.parsedKey(), storedPath_);
+      order = compareKeys(current, stored);
       if (order != KeyOrder::kSame &&
-          isCaseOnlyRename(key, current, pathIndex, order, laterSiblings)) {
-        renames_.emplace_back(reader_.key(), key);
+          isCaseOnlyRename(key, current, stored, pathIndex, order, laterSiblings)) {
+        renames_.push_back({reader_.pathIndex(), std::u16string(reader_.relativePath()),
+                            std::u16string(current.path)});
         order = KeyOrder::kSame;
       }
     }
@@ -218,9 +221,7 @@ void StoredListMerge::markStoredFiles(std::uint32_t pathIndex, const ElementEntr
                                       std::size_t count, std::vector<std::uint8_t>& stored) {
   stored.assign(count, 0);
   if (failed_) return;
-  reader_.keysAhead(keysAhead_);
-  storedAhead_.clear();
-  for (const std::u16string_view key : keysAhead_) storedAhead_.push_back(splitListKey(key));
+  reader_.keysAhead(storedAhead_);
   // Both run in the same order: one pass pairs each file with its stored line, if any.
   std::size_t next = 0;  // the first stored key not yet passed
   for (std::size_t element = 0; element < count; ++element) {

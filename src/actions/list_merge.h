@@ -59,28 +59,34 @@ class StoredListMerge {
   // Reports the current stored line as missing, unless the excludes left it out of the walk.
   void reportStoredLineMissing();
   void rememberRoot(std::u16string_view root, std::uint32_t pathIndex);
+  // A stored folder found renamed in letter case, whose stored contents may still come.
+  struct CaseRename {
+    std::uint64_t index = 0;
+    std::u16string storedPath;   // its relative path in the list
+    std::u16string currentPath;  // its relative path in the current tree
+  };
+  static bool liesBelow(const ListKey& stored, const CaseRename& rename);
   // The stored key as the current tree names it: below a folder found renamed in letter case,
-  // the stored folder's name is replaced by the current one. `parsed` is `stored` taken
-  // apart; the text goes to `mapped`, which the key returned points into.
-  ListKey mapStoredKey(std::u16string_view stored, const ListKey& parsed,
-                       std::u16string& mapped) const;
-  void forgetRenamesLeft(std::u16string_view stored);
-  bool isCaseOnlyRename(std::u16string_view key, const ListKey& current, std::uint32_t pathIndex,
-                        KeyOrder order, std::span<const ElementEntry> laterSiblings);
+  // the stored folder's name is replaced by the current one, and the key returned points into
+  // `mappedPath`; any other key is returned as it is.
+  ListKey mapStoredKey(const ListKey& stored, std::u16string& mappedPath) const;
+  void forgetRenamesLeft(const ListKey& stored);
+  // `stored` is the stored line's key, mapped.
+  bool isCaseOnlyRename(std::u16string_view key, const ListKey& current, const ListKey& stored,
+                        std::uint32_t pathIndex, KeyOrder order,
+                        std::span<const ElementEntry> laterSiblings);
 
   OutputWriter& writer_;
   ListReader reader_;
   std::u16string_view found_;
   std::vector<std::optional<std::u16string>> roots_;  // the root of every path index met so far
   std::u16string scratch_;
-  // Stored folders found renamed in letter case whose stored contents may still come: the
-  // stored key and the current key, innermost last.
-  std::vector<std::pair<std::u16string, std::u16string>> renames_;
-  std::u16string storedKey_;  // the stored key being compared, mapped through renames_
-  std::u16string aheadKey_;
+  std::vector<CaseRename> renames_;  // innermost last
+  std::u16string storedPath_;        // the stored line's relative path, when renames_ mapped it
+  std::u16string storedKey_;         // the stored line's key, mapped, as text
+  std::u16string aheadPath_;
   std::u16string siblingKey_;
-  std::vector<std::u16string_view> keysAhead_;
-  std::vector<ListKey> storedAhead_;  // keysAhead_ taken apart
+  std::vector<ListKey> storedAhead_;  // the reader's keys ahead
   std::u16string fileKey_;            // the relative path of a file in list form
   bool failed_ = false;
   const ExcludeSet* excludes_ = nullptr;

@@ -1,5 +1,6 @@
 #include "actions/list_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -10,7 +11,6 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace {
 
-constexpr std::size_t kWindowUnits = 4 * kMaxListLineUnits;
 constexpr char16_t kByteOrderMark = 0xFEFF;
 
 }  // namespace
@@ -57,10 +57,10 @@ bool ListReader::fill() {
   return true;
 }
 
-bool ListReader::parseLine(std::size_t lineEnd) {
+bool ListReader::parseLine(std::u16string_view line, LineParts& parts) {
   // index digits, '*', relative path, '|', rest, CR LF
-  const char16_t* line = window_.data() + start_;
-  const std::size_t length = lineEnd - start_ + 1;
+  const std::size_t length = line.size();
+  if (length > kMaxListLineUnits) return false;
   std::size_t i = 0;
   std::uint64_t index = 0;
   while (i < length && line[i] >= u'0' && line[i] <= u'9') {
@@ -69,13 +69,13 @@ bool ListReader::parseLine(std::size_t lineEnd) {
     ++i;
   }
   if (i == 0 || i >= length || line[i] != u'*') return false;
-  starPosition_ = i;
-  const std::size_t bar = std::u16string_view(line, length).find(u'|', i + 1);
+  const std::size_t bar = line.find(u'|', i + 1);
   if (bar == std::u16string_view::npos || bar == i + 1) return false;
   if (length < 2 || line[length - 2] != u'\r') return false;
-  keyLength_ = bar;
-  lineLength_ = length;
-  pathIndex_ = static_cast<std::uint32_t>(index);
+  parts.length = length;
+  parts.star = i;
+  parts.bar = bar;
+  parts.index = static_cast<std::uint32_t>(index);
   return true;
 }
 
@@ -90,8 +90,9 @@ ListReader::Status ListReader::look() {
     const std::u16string_view available(window_.data() + start_, unitsEnd_ - start_);
     const std::size_t lineFeed = available.find(u'\n');
     if (lineFeed != std::u16string_view::npos) {
-      if (lineFeed + 1 > kMaxListLineUnits) return refuse(platform::kErrorInvalidData);
-      if (!parseLine(start_ + lineFeed)) return refuse(platform::kErrorInvalidData);
+      if (!parseLine(available.substr(0, lineFeed + 1), current_)) {
+        return refuse(platform::kErrorInvalidData);
+      }
       looked_ = true;
       lastStatus_ = Status::kLine;
       return lastStatus_;
@@ -108,57 +109,30 @@ ListReader::Status ListReader::look() {
   }
 }
 
-bool ListReader::findAhead(const std::function<Ahead(std::u16string_view key)>& visit) {
-  if (!looked_ || lastStatus_ != Status::kLine) return false;
-  std::size_t at = start_ + lineLength_;
-  for (;;) {
-    const std::u16string_view available(window_.data() + at, unitsEnd_ - at);
-    const std::size_t lineFeed = available.find(u'\n');
-    if (lineFeed == std::u16string_view::npos) {
-      // Read on behind what the window holds; the current line moves to the window's start.
-      if (endOfFile_ || (start_ == 0 && unitsEnd_ == window_.size())) return false;
-      const std::size_t moved = start_;
-      if (!fill()) return false;
-      at -= moved;
-      continue;
-    }
-    const std::u16string_view line = available.substr(0, lineFeed + 1);
-    const std::size_t bar = line.find(u'|');
-    if (bar == std::u16string_view::npos) return false;
-    switch (visit(line.substr(0, bar))) {
-      case Ahead::kFound:
-        return true;
-      case Ahead::kStop:
-        return false;
-      case Ahead::kGoOn:
-        break;
-    }
-    at += lineFeed + 1;
-  }
-}
-
-void ListReader::keysAhead(std::vector<std::u16string_view>& keys) {
+void ListReader::keysAhead(std::vector<ListKey>& keys) {
   keys.clear();
   if (looked_ && lastStatus_ == Status::kInvalid) return;
-  // Top up a window that is more than half used; the current line stays what it was.
-  if (!endOfFile_ && !readFailed_ && unitsEnd_ - start_ < window_.size() / 2) fill();
+  // Read until the reach lies in the window or the list ends; fill() keeps the current line
+  // current, and a failed read is left for the next look to report.
+  while (unitsEnd_ - start_ < kAheadUnits && !endOfFile_ && fill()) {
+  }
+  const std::size_t reachEnd = std::min(unitsEnd_, start_ + kAheadUnits);
   std::size_t position = start_;
-  if (atStart_ && position < unitsEnd_ && window_[position] == kByteOrderMark) ++position;
-  const std::u16string_view available(window_.data(), unitsEnd_);
-  while (position < unitsEnd_) {
-    const std::size_t lineFeed = available.find(u'\n', position);
+  if (atStart_ && position < reachEnd && window_[position] == kByteOrderMark) ++position;
+  LineParts parts;
+  while (position < reachEnd) {
+    const std::u16string_view rest(window_.data() + position, reachEnd - position);
+    const std::size_t lineFeed = rest.find(u'\n');
     if (lineFeed == std::u16string_view::npos) break;
-    const std::size_t bar = available.find(u'|', position);
-    // A line without a key is not ours: the look that reaches it refuses the list.
-    if (bar == std::u16string_view::npos || bar > lineFeed) break;
-    keys.push_back(available.substr(position, bar - position));
-    position = lineFeed + 1;
+    if (!parseLine(rest.substr(0, lineFeed + 1), parts)) break;
+    keys.push_back({parts.index, rest.substr(parts.star + 1, parts.bar - parts.star - 1)});
+    position += parts.length;
   }
 }
 
 void ListReader::consume() {
   if (!looked_ || lastStatus_ != Status::kLine) return;
-  start_ += lineLength_;
+  start_ += current_.length;
   looked_ = false;
 }
 

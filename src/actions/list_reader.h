@@ -4,8 +4,8 @@
 // a list this program wrote is refused instead of being misread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -20,42 +20,55 @@ class ListReader {
  public:
   enum class Status { kLine, kEnd, kInvalid };
 
+  // The window holds four of the longest lines; keysAhead() reaches three of them.
+  static constexpr std::size_t kWindowUnits = 4 * kMaxListLineUnits;
+  static constexpr std::size_t kAheadUnits = kWindowUnits - kMaxListLineUnits;
+
   explicit ListReader(platform::File* file);
 
   // Makes the next stored line current (the same one again while it is not consumed).
   Status look();
   // The current line, with its carriage return and line feed.
-  std::u16string_view line() const { return {window_.data() + start_, lineLength_}; }
+  std::u16string_view line() const { return {window_.data() + start_, current_.length}; }
   // The key: the line up to its first '|'.
-  std::u16string_view key() const { return {window_.data() + start_, keyLength_}; }
+  std::u16string_view key() const { return {window_.data() + start_, current_.bar}; }
   // The relative path: between the first '*' and the first '|'.
   std::u16string_view relativePath() const {
-    return {window_.data() + start_ + starPosition_ + 1, keyLength_ - starPosition_ - 1};
+    return {window_.data() + start_ + current_.star + 1, current_.bar - current_.star - 1};
   }
-  std::uint32_t pathIndex() const { return pathIndex_; }
+  std::uint32_t pathIndex() const { return current_.index; }
   // The key as the line's parse took it apart.
-  ListKey parsedKey() const { return {pathIndex_, relativePath()}; }
+  ListKey parsedKey() const { return {current_.index, relativePath()}; }
   void consume();
 
-  enum class Ahead { kGoOn, kFound, kStop };
-  // Offers the keys of the lines after the current one, in order, to `visit` until it answers
-  // kFound or kStop. Reads on only as far as the window holds besides the current line, so
-  // memory stays bounded: true when `visit` answered kFound, false when it answered kStop or
-  // the lines ran out (the end of the list, a line that is not ours, or a full window).
-  // The current line stays current, but the views of it taken before move.
-  bool findAhead(const std::function<Ahead(std::u16string_view key)>& visit);
-
-  // The keys of the complete lines ahead, from the current one on, as far as the window holds
-  // them after topping it up once: a bounded look further into the list that consumes nothing.
-  // The views stay valid until the next look. A read that fails here fails the next look
-  // that needs more of the list, just as if that look had made the read itself.
-  void keysAhead(std::vector<std::u16string_view>& keys);
+  // The keys of the complete lines from the current one on (from the next line to be looked
+  // at while none is current), taken apart as parsedKey() takes the current line's, up to the
+  // first line that ends more than kAheadUnits after the current line's start: a look further
+  // into the list whose reach depends on nothing but the list, however its reads were split.
+  // The window is topped up first when it holds less than that (what is left moves to its
+  // start, reads fill it behind), so on a file a top-up moves at most kAheadUnits and comes
+  // only after a longest line's worth was consumed since the last one. The keys stop early
+  // at the end of the list and before a line that is not ours (the look that reaches it
+  // refuses the list). Consumes nothing: later looks and consumes give exactly what they
+  // would have given, and a read that fails here fails the next look that needs more of the
+  // list, just as if that look had made the read itself. The current line stays current, but
+  // views of it taken before move; the keys' paths are views into the window, valid until
+  // the next look or keysAhead().
+  void keysAhead(std::vector<ListKey>& keys);
   // Why the list was refused: kErrorInvalidData, or the read error.
   platform::ErrorCode error() const { return error_; }
 
  private:
+  // Where the parts of a line lie, counted from its first unit.
+  struct LineParts {
+    std::size_t length = 0;  // with CR LF
+    std::size_t star = 0;    // the first '*'
+    std::size_t bar = 0;     // the first '|', the end of the key
+    std::uint32_t index = 0;
+  };
+  // Takes apart one line, given up to and with its line feed; false when it is not ours.
+  static bool parseLine(std::u16string_view line, LineParts& parts);
   bool fill();
-  bool parseLine(std::size_t lineEnd);
   Status refuse(platform::ErrorCode error);
 
   platform::File* file_;
@@ -69,10 +82,7 @@ class ListReader {
   bool atStart_ = true;
   bool looked_ = false;
   Status lastStatus_ = Status::kEnd;
-  std::size_t lineLength_ = 0;
-  std::size_t keyLength_ = 0;
-  std::size_t starPosition_ = 0;
-  std::uint32_t pathIndex_ = 0;
+  LineParts current_;
   platform::ErrorCode error_ = platform::kErrorSuccess;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -513,7 +514,8 @@ TEST(ListReader, ReadsAListFarLargerThanItsWindow) {
 }
 
 TEST(ListReader, FindsAheadWithoutMovingOn) {
-  // Lines of 1,000 units, so that a few dozen fill the window and the search must read on.
+  // Lines of 1,000 units, so that about a hundred fill the window and the look ahead must read
+  // on.
   std::u16string text;
   std::vector<std::u16string> keys;
   for (int k = 0; k < 400; ++k) {
@@ -528,33 +530,44 @@ TEST(ListReader, FindsAheadWithoutMovingOn) {
     reader.consume();
   }
   ASSERT_EQ(reader.look(), Status::kLine);
-  const auto searchFor = [&](std::size_t wanted, std::size_t& visited) {
-    visited = 0;
-    return reader.findAhead([&](std::u16string_view key) {
-      ++visited;
-      if (key == keys[wanted]) return ListReader::Ahead::kFound;
-      return ListReader::Ahead::kGoOn;
-    });
+  // Where the key of line `wanted` comes among the keys ahead; none when out of reach.
+  std::vector<ListKey> ahead;
+  const auto positionOf = [&](std::size_t wanted) -> std::optional<std::size_t> {
+    reader.keysAhead(ahead);
+    const std::u16string_view path = std::u16string_view(keys[wanted]).substr(2);
+    for (std::size_t k = 0; k < ahead.size(); ++k) {
+      if (ahead[k].index == 0 && ahead[k].path == path) return k;
+    }
+    return std::nullopt;
   };
-  std::size_t visited = 0;
-  EXPECT_TRUE(searchFor(4, visited));
-  EXPECT_EQ(visited, 1u);
-  // Beyond what the window first held: the search reads on, and the current line stays.
-  EXPECT_TRUE(searchFor(100, visited));
-  EXPECT_EQ(visited, 97u);
+  // The look ahead reaches the lines that end within kAheadUnits of the current line's start.
+  const std::size_t reach = ListReader::kAheadUnits / 1000;
+  ASSERT_LT(reach, 200u);
+  EXPECT_EQ(positionOf(3), 0u);  // the current line comes first
+  EXPECT_EQ(positionOf(4), 1u);
+  EXPECT_EQ(positionOf(3 + reach - 1), reach - 1);
+  EXPECT_EQ(positionOf(3 + reach), std::nullopt);
   EXPECT_EQ(reader.key(), keys[3]);
-  // Farther than the window reaches: not found, and the reading goes on unharmed.
-  EXPECT_FALSE(searchFor(399, visited));
-  EXPECT_GT(visited, 97u);
-  EXPECT_EQ(reader.key(), keys[3]);
-  EXPECT_FALSE(reader.findAhead([](std::u16string_view) { return ListReader::Ahead::kStop; }));
-  for (std::size_t k = 3; k < keys.size(); ++k) {
+  // Farther on, the first window holds too little: the look ahead reads on behind it, and the
+  // current line stays current.
+  for (int k = 3; k < 60; ++k) {
+    ASSERT_EQ(reader.look(), Status::kLine);
+    reader.consume();
+  }
+  ASSERT_EQ(reader.look(), Status::kLine);
+  EXPECT_GT(60 + reach, ListReader::kWindowUnits / 1000);
+  EXPECT_EQ(positionOf(60 + reach - 1), reach - 1);
+  EXPECT_EQ(ahead.size(), reach);
+  EXPECT_EQ(positionOf(399), std::nullopt);
+  EXPECT_EQ(reader.key(), keys[60]);
+  for (std::size_t k = 60; k < keys.size(); ++k) {
     ASSERT_EQ(reader.look(), Status::kLine);
     ASSERT_EQ(reader.key(), keys[k]);
     reader.consume();
   }
   EXPECT_EQ(reader.look(), Status::kEnd);
-  EXPECT_FALSE(reader.findAhead([](std::u16string_view) { return ListReader::Ahead::kFound; }));
+  reader.keysAhead(ahead);
+  EXPECT_TRUE(ahead.empty());
 }
 
 }  // namespace

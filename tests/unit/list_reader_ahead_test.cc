@@ -1,6 +1,6 @@
-// The look ahead into a stored list: the keys of the lines after the current one, bounded by
-// the reader's window, without consuming anything, so that reading goes on exactly as if no
-// one had looked.
+// The look ahead into a stored list: the keys of the lines from the current one on, taken
+// apart, as far as half the reader's window reaches, without consuming anything, so that
+// reading goes on exactly as if no one had looked.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -43,10 +43,15 @@ class ListFile {
   platform::File file_;
 };
 
+// The keys ahead written back as text, "index*path", so that they compare with the lines.
 std::vector<std::u16string> keysAhead(ListReader& reader) {
-  std::vector<std::u16string_view> views;
-  reader.keysAhead(views);
-  return {views.begin(), views.end()};
+  std::vector<ListKey> parsed;
+  reader.keysAhead(parsed);
+  std::vector<std::u16string> keys;
+  for (const ListKey& key : parsed) {
+    keys.push_back(ascii(std::to_string(key.index)) + u"*" + std::u16string(key.path));
+  }
+  return keys;
 }
 
 TEST(ListReaderAhead, KeysFromTheCurrentLineOnWithoutConsuming) {
@@ -81,6 +86,17 @@ TEST(ListReaderAhead, StopsBeforeALineThatIsNotOursOrNotComplete) {
       {"no key", u"0*a|1\r\n0*b|2\r\nnonsense\r\n0*c|3\r\n", {u"0*a", u"0*b"}},
       {"no line end", u"0*a|1\r\n0*b|2", {u"0*a"}},
       {"empty", u"", {}},
+      // Lines with a key that the reader's parse still refuses: the keys stop before them,
+      // the lines before them are read as ever, and the look that reaches them refuses.
+      {"index too large", u"0*a|1\r\n4294967296*b|2\r\n0*c|3\r\n", {u"0*a"}},
+      {"no star", u"0*a|1\r\n0b|2\r\n0*c|3\r\n", {u"0*a"}},
+      {"no index", u"0*a|1\r\n*b|2\r\n0*c|3\r\n", {u"0*a"}},
+      {"empty path", u"0*a|1\r\n0*|2\r\n0*c|3\r\n", {u"0*a"}},
+      {"no carriage return", u"0*a|1\r\n0*b|2\n0*c|3\r\n", {u"0*a"}},
+      {"first line not ours", u"0*a\r\n0*b|2\r\n", {}},
+      {"line too long",
+       u"0*a|1\r\n0*" + std::u16string(kMaxListLineUnits, u'L') + u"|2\r\n0*c|3\r\n",
+       {u"0*a"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -93,38 +109,66 @@ TEST(ListReaderAhead, StopsBeforeALineThatIsNotOursOrNotComplete) {
       EXPECT_EQ(reader.key(), key);
       reader.consume();
     }
-    EXPECT_EQ(reader.look(),
-              c.text.empty() ? ListReader::Status::kEnd : ListReader::Status::kInvalid);
+    if (c.text.empty()) {
+      EXPECT_EQ(reader.look(), ListReader::Status::kEnd);
+    } else {
+      EXPECT_EQ(reader.look(), ListReader::Status::kInvalid);
+      EXPECT_EQ(reader.error(), platform::kErrorInvalidData);
+    }
   }
 }
 
 TEST(ListReaderAhead, BoundedLookAheadLeavesReadingAsItWas) {
-  // Far more lines than the window holds: each look ahead sees a bounded run of the lines
-  // from the current one on, and the lines read between the looks are exactly the list's.
+  // Far more lines than the window holds, some nearly of the longest length, so that lines
+  // lie across the window's end and each look ahead may have to top the window up. Every look
+  // ahead gives exactly the keys of the lines that end within kAheadUnits of the current
+  // line's start, whatever the window held before; the current line's views still show it
+  // afterwards; and the lines read between the looks are exactly the list's.
   std::mt19937 random(3);
   std::vector<std::u16string> keys;
+  std::vector<std::size_t> lengths;
   std::u16string text;
   for (int k = 0; k < 60000; ++k) {
     std::u16string key =
         u"0*dir\\n" + ascii(std::to_string(k)) + std::u16string(random() % 60, u'x');
     if (k % 9000 == 5) key += std::u16string(kMaxListLineUnits - 200, u'L');
+    const std::u16string line = key + u"|" + ascii(std::to_string(k)) + u"\r\n";
     keys.push_back(key);
-    text += key + u"|" + ascii(std::to_string(k)) + u"\r\n";
+    lengths.push_back(line.size());
+    text += line;
   }
+  const auto expectedFrom = [&](std::size_t first) {
+    std::vector<std::u16string> expected;
+    std::size_t reach = 0;
+    for (std::size_t k = first; k < keys.size(); ++k) {
+      reach += lengths[k];
+      if (reach > ListReader::kAheadUnits) break;
+      expected.push_back(keys[k]);
+    }
+    return expected;
+  };
   ListFile list(text);
   ListReader reader(list.file());
   std::size_t longestLook = 0;
   for (std::size_t k = 0; k < keys.size(); ++k) {
     if (k % 97 == 0) {
+      // No line is current: the keys start at the next one.
       const std::vector<std::u16string> ahead = keysAhead(reader);
-      ASSERT_FALSE(ahead.empty()) << "line " << k;
-      ASSERT_LE(k + ahead.size(), keys.size());
-      for (std::size_t i = 0; i < ahead.size(); ++i)
-        ASSERT_EQ(ahead[i], keys[k + i]) << "line " << k << " + " << i;
+      ASSERT_EQ(ahead, expectedFrom(k)) << "line " << k;
       longestLook = std::max(longestLook, ahead.size());
     }
     ASSERT_EQ(reader.look(), ListReader::Status::kLine) << "line " << k;
     ASSERT_EQ(reader.key(), keys[k]) << "line " << k;
+    if (k % 89 == 0) {
+      const std::u16string line(reader.line());
+      const std::u16string path(reader.relativePath());
+      ASSERT_EQ(keysAhead(reader), expectedFrom(k)) << "line " << k;
+      EXPECT_EQ(reader.line(), line) << "line " << k;
+      EXPECT_EQ(reader.key(), keys[k]) << "line " << k;
+      EXPECT_EQ(reader.relativePath(), path) << "line " << k;
+      EXPECT_EQ(reader.parsedKey().path, path) << "line " << k;
+      EXPECT_EQ(reader.pathIndex(), 0u) << "line " << k;
+    }
     reader.consume();
   }
   EXPECT_EQ(reader.look(), ListReader::Status::kEnd);
