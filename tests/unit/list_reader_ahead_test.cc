@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "actions/list_reader.h"
+#include "keys_ahead_text.h"
 #include "platform/file.h"
 #include "readable_text.h"
 
@@ -43,37 +44,26 @@ class ListFile {
   platform::File file_;
 };
 
-// The keys ahead written back as text, "index*path", so that they compare with the lines.
-std::vector<std::u16string> keysAhead(ListReader& reader) {
-  std::vector<ListKey> parsed;
-  reader.keysAhead(parsed);
-  std::vector<std::u16string> keys;
-  for (const ListKey& key : parsed) {
-    keys.push_back(ascii(std::to_string(key.index)) + u"*" + std::u16string(key.path));
-  }
-  return keys;
-}
-
 TEST(ListReaderAhead, KeysFromTheCurrentLineOnWithoutConsuming) {
   ListFile list(u"\uFEFF0*a|3|x\r\n0*b||\r\n0*b\\c|1|y\r\n1*d|0|z\r\n");
   ListReader reader(list.file());
   const std::vector<std::u16string> all = {u"0*a", u"0*b", u"0*b\\c", u"1*d"};
   // Before the first look (the byte-order mark is skipped), and again: nothing moved.
-  EXPECT_EQ(keysAhead(reader), all);
-  EXPECT_EQ(keysAhead(reader), all);
+  EXPECT_EQ(keysAheadAsText(reader), all);
+  EXPECT_EQ(keysAheadAsText(reader), all);
   ASSERT_EQ(reader.look(), ListReader::Status::kLine);
   EXPECT_EQ(reader.key(), u"0*a");
-  EXPECT_EQ(keysAhead(reader), all);
+  EXPECT_EQ(keysAheadAsText(reader), all);
   reader.consume();
   reader.consume();  // a second consume without a look does nothing
-  EXPECT_EQ(keysAhead(reader), std::vector<std::u16string>(all.begin() + 1, all.end()));
+  EXPECT_EQ(keysAheadAsText(reader), std::vector<std::u16string>(all.begin() + 1, all.end()));
   for (std::size_t k = 1; k < all.size(); ++k) {
     ASSERT_EQ(reader.look(), ListReader::Status::kLine);
     EXPECT_EQ(reader.key(), all[k]);
     reader.consume();
   }
   EXPECT_EQ(reader.look(), ListReader::Status::kEnd);
-  EXPECT_TRUE(keysAhead(reader).empty());
+  EXPECT_TRUE(keysAheadAsText(reader).empty());
 }
 
 TEST(ListReaderAhead, StopsBeforeALineThatIsNotOursOrNotComplete) {
@@ -102,7 +92,7 @@ TEST(ListReaderAhead, StopsBeforeALineThatIsNotOursOrNotComplete) {
     SCOPED_TRACE(c.what);
     ListFile list(c.text);
     ListReader reader(list.file());
-    EXPECT_EQ(keysAhead(reader), c.keys);
+    EXPECT_EQ(keysAheadAsText(reader), c.keys);
     // Reading still refuses or ends where it did without the look ahead.
     for (const std::u16string& key : c.keys) {
       ASSERT_EQ(reader.look(), ListReader::Status::kLine);
@@ -153,7 +143,7 @@ TEST(ListReaderAhead, BoundedLookAheadLeavesReadingAsItWas) {
   for (std::size_t k = 0; k < keys.size(); ++k) {
     if (k % 97 == 0) {
       // No line is current: the keys start at the next one.
-      const std::vector<std::u16string> ahead = keysAhead(reader);
+      const std::vector<std::u16string> ahead = keysAheadAsText(reader);
       ASSERT_EQ(ahead, expectedFrom(k)) << "line " << k;
       longestLook = std::max(longestLook, ahead.size());
     }
@@ -162,7 +152,7 @@ TEST(ListReaderAhead, BoundedLookAheadLeavesReadingAsItWas) {
     if (k % 89 == 0) {
       const std::u16string line(reader.line());
       const std::u16string path(reader.relativePath());
-      ASSERT_EQ(keysAhead(reader), expectedFrom(k)) << "line " << k;
+      ASSERT_EQ(keysAheadAsText(reader), expectedFrom(k)) << "line " << k;
       EXPECT_EQ(reader.line(), line) << "line " << k;
       EXPECT_EQ(reader.key(), keys[k]) << "line " << k;
       EXPECT_EQ(reader.relativePath(), path) << "line " << k;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../keys_ahead_text.h"
 #include "../readable_text.h"
 #include "actions/list_reader.h"
 #include "platform/error_codes.h"
@@ -48,16 +49,6 @@ platform::File openList(const std::string& path) {
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::u16string> keysAhead(ListReader& reader) {
-  std::vector<ListKey> parsed;
-  reader.keysAhead(parsed);
-  std::vector<std::u16string> keys;
-  for (const ListKey& key : parsed) {
-    keys.push_back(ascii(std::to_string(key.index)) + u"*" + std::u16string(key.path));
-  }
-  return keys;
 }
 
 // Lines of random lengths, some nearly of the longest, several windows in all.
@@ -117,14 +108,14 @@ TEST(ListReaderAheadPosix, ReachOverAPipeIsTheSameAsOverAFile) {
   std::size_t lines = 0;
   for (;; ++lines) {
     if (lines % 13 == 0) {
-      ASSERT_EQ(keysAhead(fromPipe), keysAhead(fromFile)) << "line " << lines;
+      ASSERT_EQ(keysAheadAsText(fromPipe), keysAheadAsText(fromFile)) << "line " << lines;
     }
     const ListReader::Status status = fromFile.look();
     ASSERT_EQ(fromPipe.look(), status) << "line " << lines;
     if (status != ListReader::Status::kLine) break;
     ASSERT_EQ(fromPipe.line(), fromFile.line()) << "line " << lines;
     if (lines % 11 == 0) {
-      ASSERT_EQ(keysAhead(fromPipe), keysAhead(fromFile)) << "line " << lines;
+      ASSERT_EQ(keysAheadAsText(fromPipe), keysAheadAsText(fromFile)) << "line " << lines;
     }
     fromFile.consume();
     fromPipe.consume();
@@ -178,7 +169,7 @@ TEST(ListReaderAheadPosix, AReadThatFailsAheadFailsTheNextLookThatNeedsMore) {
   ::close(folder);
 
   // The keys of the lines the window still holds, the current one first.
-  const std::vector<std::u16string> ahead = keysAhead(reader);
+  const std::vector<std::u16string> ahead = keysAheadAsText(reader);
   ASSERT_FALSE(ahead.empty());
   EXPECT_EQ(ahead.front() + u"|", current.substr(0, ahead.front().size() + 1));
   const platform::ErrorCode readError = reader.error();
