@@ -12,16 +12,16 @@ namespace {
 
 // How far ahead of the walk work may go within one folder: enough to keep every thread busy,
 // few enough that a walk stopping early wastes little and reads stay near the walk.
-// With batches of small files the window is at least three batches long, so that the walk and
-// a worker can each hash a whole batch while the walk takes the results of a third.
+// With small files hashed side by side the window holds at least eight lanes' worth, so that
+// the lanes of the walk and of a worker keep finding small files while the walk moves on.
 constexpr std::size_t kLookahead = 32;
 // And so many bytes: a few large files keep every thread busy as well as many small ones do.
 constexpr std::uint64_t kBytesAhead = 64 << 20;
 // Files up to this length are read whole into memory and hashed side by side (md5); larger
 // ones are read piecewise on the one-message engine.
 constexpr std::uint64_t kBatchFileLimit = 256 * 1024;
-// Memory for the files of one batch; a batch ends early when its files would not fit.
-constexpr std::size_t kBatchArenaSize = 4 << 20;
+// Each lane reads its small file whole into a buffer of its own.
+constexpr std::size_t kLaneBufferSize = kBatchFileLimit + 1;
 // Workers read through smaller buffers than the walk's: most files are small, and the page
 // cache serves large reads in pieces of this size just as well.
 constexpr std::uint32_t kWorkerBufferSize = 1u << 20;
@@ -31,8 +31,9 @@ constexpr std::uint32_t kWorkerBufferSize = 1u << 20;
 DigestAhead::DigestAhead(ChecksumType type, unsigned workers)
     : type_(type),
       batchLanes_(type == ChecksumType::kMd5 ? static_cast<std::size_t>(bestMd5Lanes()) : 1),
-      lookahead_(std::max(kLookahead, 3 * batchLanes_)) {
-  if (batchLanes_ > 1) walkArena_ = std::make_unique<unsigned char[]>(kBatchArenaSize);
+      lookahead_(std::max(kLookahead, 8 * batchLanes_)) {
+  if (batchLanes_ > 1)
+    walkLaneBuffers_ = std::make_unique<unsigned char[]>(batchLanes_ * kLaneBufferSize);
   for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
 }
 
@@ -124,75 +125,140 @@ bool DigestAhead::batchable(const Job& job) const {
 
 void DigestAhead::extendBatch(Folder& folder, std::size_t from, std::size_t end,
                               Batch& batch) const {
-  std::size_t used = 0;
-  for (std::size_t i = 0; i < batch.count; ++i) used += batch.jobs[i]->length + 1;
   for (std::size_t i = from; i < end && batch.count < batchLanes_; ++i) {
     Job& job = folder.jobs[i];
-    if (!batchable(job) || used + job.length + 1 > kBatchArenaSize) continue;
-    if (!claimAhead(job)) continue;
-    batch.jobs[batch.count++] = &job;
-    used += job.length + 1;
+    if (batchable(job) && claimAhead(job)) batch.jobs[batch.count++] = &job;
   }
 }
 
-bool DigestAhead::claimFirst(Folder& folder, std::size_t from, Batch& batch) const {
+bool DigestAhead::claimFirst(Folder& folder, std::size_t from, Batch& batch, bool smallOnly) const {
   const std::size_t end = windowEnd(folder, folder.cursor.load());
   for (std::size_t i = from; i < end; ++i) {
-    if (claimAhead(folder.jobs[i])) {
-      batch.jobs[0] = &folder.jobs[i];
+    Job& job = folder.jobs[i];
+    if (smallOnly && !batchable(job)) continue;
+    if (claimAhead(job)) {
+      batch.jobs[0] = &job;
       batch.count = 1;
-      if (batchable(folder.jobs[i])) extendBatch(folder, i + 1, end, batch);
+      if (batchable(job)) extendBatch(folder, i + 1, end, batch);
       return true;
     }
   }
   return false;
 }
 
-void DigestAhead::compute(const Folder& folder, const Batch& batch, CCRC<unsigned int>* crc,
-                          unsigned char* buffer, std::uint32_t bufferSize,
-                          unsigned char* batchArena, std::u16string& path) {
+void DigestAhead::publish(Folder& folder, Job& job, bool ok, bool counted) {
+  job.ok = ok;
+  job.finish();
+  if (counted) chain_.finished(folder, 1);
+}
+
+// Feeds small files to the md5 lanes: the jobs of the batch it was given, then, while more
+// may be taken, further small files claimed from the chain. Each file is read whole when a
+// lane asks for it, into that lane's buffer, and its result is published when its lane ends.
+class DigestAhead::LaneFeed final : public Md5MessageSource {
+ public:
+  LaneFeed(DigestAhead& owner, Tools& tools, const Job* awaited)
+      : owner_(owner), tools_(tools), awaited_(awaited) {
+    for (std::size_t lane = 0; lane < owner.batchLanes_; ++lane) {
+      slots_[lane].bytes = tools.laneBuffers + lane * kLaneBufferSize;
+      free_[freeCount_++] = &slots_[lane];
+    }
+  }
+
+  void add(Folder& folder, const Batch& batch, bool counted) {
+    for (std::size_t i = 0; i < batch.count; ++i)
+      queue_[queued_++] = {&folder, batch.jobs[i], counted};
+  }
+
+  bool next(Md5Message& message, void*& tag) override {
+    for (;;) {
+      if (taken_ == queued_ && !refill()) return false;
+      const Entry entry = queue_[taken_++];
+      formatFullPath(*tools_.path, entry.folder->root, entry.job->relative);
+      Slot* slot = free_[--freeCount_];
+      if (!readWholeFile(*tools_.path, entry.job->length, slot->bytes)) {
+        free_[freeCount_++] = slot;
+        owner_.publish(*entry.folder, *entry.job, false, entry.counted);
+        continue;
+      }
+      slot->entry = entry;
+      message = {slot->bytes, entry.job->length};
+      tag = slot;
+      return true;
+    }
+  }
+
+  void done(void* tag, const std::uint32_t digest[4]) override {
+    Slot* slot = static_cast<Slot*>(tag);
+    Job& job = *slot->entry.job;
+    std::copy(digest, digest + 4, job.checksum);
+    owner_.publish(*slot->entry.folder, job, true, slot->entry.counted);
+    free_[freeCount_++] = slot;
+  }
+
+ private:
+  struct Entry {
+    Folder* folder = nullptr;
+    Job* job = nullptr;
+    bool counted = false;
+  };
+  struct Slot {
+    unsigned char* bytes = nullptr;
+    Entry entry;
+  };
+
+  // More small files once the queue is empty: not once the job the thread waits for is done.
+  bool refill() {
+    if (awaited_ != nullptr && awaited_->isDone()) return false;
+    Batch batch;
+    Folder* folder = nullptr;
+    if (!owner_.chain_.tryClaim(owner_.claimIn(batch, true), folder)) return false;
+    queued_ = taken_ = 0;
+    add(*folder, batch, true);
+    return true;
+  }
+
+  DigestAhead& owner_;
+  Tools& tools_;
+  const Job* awaited_;
+  Entry queue_[16];
+  std::size_t queued_ = 0;
+  std::size_t taken_ = 0;
+  Slot slots_[16];
+  Slot* free_[16];
+  std::size_t freeCount_ = 0;
+};
+
+void DigestAhead::compute(Folder& folder, const Batch& batch, bool counted, Tools& tools,
+                          const Job* awaited) {
   if (batch.count == 1 && !batchable(*batch.jobs[0])) {
     Job& job = *batch.jobs[0];
-    formatFullPath(path, folder.root, job.relative);
-    job.ok = computeDigest(type_, crc, buffer, bufferSize, path, job.length, job.checksum);
-    job.finish();
+    formatFullPath(*tools.path, folder.root, job.relative);
+    publish(folder, job,
+            computeDigest(type_, tools.crc, tools.buffer, tools.bufferSize, *tools.path, job.length,
+                          job.checksum),
+            counted);
     return;
   }
-  // Read every file whole, then hash those read in one pass over the lanes.
-  Md5Message messages[16];
-  Job* read[16];
-  std::size_t readCount = 0;
-  unsigned char* place = batchArena;
-  for (std::size_t i = 0; i < batch.count; ++i) {
-    Job& job = *batch.jobs[i];
-    formatFullPath(path, folder.root, job.relative);
-    const std::uint64_t length = job.length;
-    job.ok = readWholeFile(path, length, place);
-    if (!job.ok) continue;
-    messages[readCount] = {place, length};
-    read[readCount++] = &job;
-    place += length + 1;
-  }
-  std::uint32_t digests[16][4];
-  md5Messages(messages, readCount, digests);
-  for (std::size_t i = 0; i < readCount; ++i)
-    std::copy(digests[i], digests[i] + 4, read[i]->checksum);
-  for (std::size_t i = 0; i < batch.count; ++i) batch.jobs[i]->finish();
+  LaneFeed feed(*this, tools, awaited);
+  feed.add(folder, batch, counted);
+  md5Stream(feed);
 }
 
 void DigestAhead::work() {
   std::unique_ptr<CCRC<unsigned int>> crc;
   if (type_ == ChecksumType::kCrc) crc = std::make_unique<CCRC<unsigned int>>();
   auto buffer = std::make_unique<unsigned char[]>(kWorkerBufferSize);
-  std::unique_ptr<unsigned char[]> arena;
-  if (batchLanes_ > 1) arena = std::make_unique<unsigned char[]>(kBatchArenaSize);
+  std::unique_ptr<unsigned char[]> laneBuffers;
+  if (batchLanes_ > 1)
+    laneBuffers = std::make_unique<unsigned char[]>(batchLanes_ * kLaneBufferSize);
   std::u16string path;
+  Tools tools{crc.get(), buffer.get(), kWorkerBufferSize, laneBuffers.get(), &path};
   for (;;) {
     Folder* folder = nullptr;
     Batch batch;
     if (!chain_.waitForWork(claimIn(batch), folder)) return;
-    compute(*folder, batch, crc.get(), buffer.get(), kWorkerBufferSize, arena.get(), path);
-    chain_.finished(*folder, static_cast<unsigned>(batch.count));
+    compute(*folder, batch, true, tools, nullptr);
   }
 }
 
@@ -203,11 +269,9 @@ DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_
   if (!taken) return Outcome::kNotAnnounced;
   Folder& folder = *taken.folder;
   Job& job = taken.job();
-  // Computes the batch claimed on this thread with the walk's own engine and buffer.
-  const auto computeHere = [&](const Folder& in, Batch& batch) {
-    compute(in, batch, context.crc_.get(), context.buffer_.get(), context.bufferSize_,
-            walkArena_.get(), walkPath_);
-  };
+  // Batches claimed on this thread go through the walk's own engine and buffers.
+  Tools tools{context.crc_.get(), context.buffer_.get(), context.bufferSize_,
+              walkLaneBuffers_.get(), &walkPath_};
   chain_.waitUntilDone(job, [&] {
     Batch batch;
     if (job.claim()) {
@@ -215,15 +279,14 @@ DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_
       batch.count = 1;
       if (batchable(job))
         extendBatch(folder, taken.index + 1, windowEnd(folder, taken.index), batch);
-      computeHere(folder, batch);
+      compute(folder, batch, false, tools, &job);
       return true;
     }
-    // A worker is reading this file: this thread reads a later one meanwhile rather than wait,
+    // A worker is reading this file: this thread reads later ones meanwhile rather than wait,
     // in this folder or in the folders that come after it.
     Folder* other = nullptr;
     if (!chain_.tryClaim(claimIn(batch), other)) return false;
-    computeHere(*other, batch);
-    chain_.finished(*other, static_cast<unsigned>(batch.count));
+    compute(*other, batch, true, tools, &job);
     return true;
   });
   if (!job.ok) return Outcome::kFailed;

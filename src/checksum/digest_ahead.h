@@ -80,16 +80,28 @@ class DigestAhead {
     Job* jobs[16];
     std::size_t count = 0;
   };
+  // What a thread digests with: an engine and a buffer for files read piecewise, and a buffer
+  // for each lane for the small files read whole.
+  struct Tools {
+    CCRC<unsigned int>* crc = nullptr;
+    unsigned char* buffer = nullptr;
+    std::uint32_t bufferSize = 0;
+    unsigned char* laneBuffers = nullptr;
+    std::u16string* path = nullptr;
+  };
+  class LaneFeed;
 
   void work();
-  // Claims the first job of the folder to be read ahead within the lookahead, with the small
-  // files that follow it when they are hashed together.
-  bool claimFirst(Folder& folder, std::size_t from, Batch& batch) const;
+  // Claims the first job of the folder to be read ahead within the lookahead (of the small
+  // ones only when `smallOnly`), with the small files that follow it when they are hashed
+  // together.
+  bool claimFirst(Folder& folder, std::size_t from, Batch& batch, bool smallOnly) const;
   // What the chain offers each folder to claim work from: the first jobs of its window.
-  auto claimIn(Batch& batch) const {
-    return [this, &batch](Folder& folder) -> unsigned {
-      return claimFirst(folder, folder.cursor.load(), batch) ? static_cast<unsigned>(batch.count)
-                                                             : 0;
+  auto claimIn(Batch& batch, bool smallOnly = false) const {
+    return [this, &batch, smallOnly](Folder& folder) -> unsigned {
+      return claimFirst(folder, folder.cursor.load(), batch, smallOnly)
+                 ? static_cast<unsigned>(batch.count)
+                 : 0;
     };
   }
   // Claims a job to be read ahead of the walk's need for it.
@@ -103,18 +115,20 @@ class DigestAhead {
   // Whether a folder announced ahead holds the files the walk found, in the same order.
   static bool sameFiles(const Folder& folder, const ElementEntry* entries, std::size_t count,
                         const std::uint8_t* toRead);
-  // Computes the claimed jobs and marks them done.
-  void compute(const Folder& folder, const Batch& batch, CCRC<unsigned int>* crc,
-               unsigned char* buffer, std::uint32_t bufferSize, unsigned char* batchArena,
-               std::u16string& path);
+  // Computes the claimed jobs of `folder` and publishes each result; `counted` when the chain
+  // counts them running. Small files go through the lanes, which take more small files on the
+  // way for as long as there are any and `awaited` (if any) is not done.
+  void compute(Folder& folder, const Batch& batch, bool counted, Tools& tools, const Job* awaited);
+  // Publishes a job's result; a job the chain counts running is then no longer.
+  void publish(Folder& folder, Job& job, bool ok, bool counted);
 
   const ChecksumType type_;
   // How many small files are hashed at once: the lanes of the md5 path, 1 for crc.
   const std::size_t batchLanes_;
   const std::size_t lookahead_;
   Chain chain_;
-  std::u16string walkPath_;                     // used by the walk's thread only
-  std::unique_ptr<unsigned char[]> walkArena_;  // the walk's batches; its thread only
+  std::u16string walkPath_;                           // used by the walk's thread only
+  std::unique_ptr<unsigned char[]> walkLaneBuffers_;  // the walk's lanes; its thread only
   std::vector<std::thread> workers_;
 };
 

@@ -18,7 +18,6 @@ namespace Tallyroot {
 namespace {
 
 constexpr unsigned kMaxLanes = 16;
-constexpr std::size_t kNotStarted = static_cast<std::size_t>(-1);
 
 // The 64 steps of the compression function: function, the order of a, b, c, d, message word,
 // constant and shift, as in RFC 1321.
@@ -301,7 +300,9 @@ CompressLanes compressFor(Md5Lanes) {
 // One message as a lane sees it: its whole 64-byte blocks straight from the message, then
 // one or two blocks made here of its last bytes, the end marker and the bit length.
 struct Lane {
-  std::size_t message = kNotStarted;
+  bool busy = false;
+  Md5Message message;
+  void* tag = nullptr;
   const unsigned char* next = nullptr;  // the next block of the current run of blocks
   std::size_t blocksLeft = 0;           // blocks left in that run
   bool inTail = false;
@@ -329,27 +330,23 @@ std::size_t tailBlocksOf(const Md5Message& message) {
   return (static_cast<std::size_t>(message.length % 64) + marker + 8) / 64;
 }
 
-void hashOneByOne(const Md5Message* messages, std::size_t count, std::uint32_t (*digests)[4]) {
-  for (std::size_t i = 0; i < count; ++i) {
-    CHashMD5 engine;
-    const auto* data = static_cast<const unsigned char*>(messages[i].data);
-    std::uint64_t left = messages[i].length;
-    while (left > 0) {
-      const std::uint32_t piece =
-          static_cast<std::uint32_t>(std::min<std::uint64_t>(left, 1u << 30));
-      engine.update(data, piece);
-      data += piece;
-      left -= piece;
-    }
-    engine.finish(digests[i]);
+void digestOne(const Md5Message& message, std::uint32_t digest[4]) {
+  CHashMD5 engine;
+  const auto* data = static_cast<const unsigned char*>(message.data);
+  std::uint64_t left = message.length;
+  while (left > 0) {
+    const std::uint32_t piece = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, 1u << 30));
+    engine.update(data, piece);
+    data += piece;
+    left -= piece;
   }
+  engine.finish(digest);
 }
 
 // Keeps every lane fed: the lane path runs as many blocks at once as the shortest run of
 // blocks among the busy lanes has, then the lanes whose runs ended move on to their tail,
 // hand in their digest and take the next message.
-void hashInLanes(const Md5Message* messages, std::size_t count, std::uint32_t (*digests)[4],
-                 unsigned lanes, CompressLanes compress) {
+void hashInLanes(Md5MessageSource& source, unsigned lanes, CompressLanes compress) {
   static constexpr unsigned char idleBlock[64] = {};
   std::uint32_t state[4 * kMaxLanes];
   std::uint32_t scratch[20 * kMaxLanes];
@@ -357,25 +354,22 @@ void hashInLanes(const Md5Message* messages, std::size_t count, std::uint32_t (*
   std::size_t steps[kMaxLanes];
   Lane lane[kMaxLanes];
   const LaneWork work{state, blocks, steps, scratch};
-  std::size_t nextMessage = 0;
+  bool noneNow = false;  // the source had no message the last time it was asked
 
   const auto start = [&](unsigned l) {
     Lane& it = lane[l];
-    if (nextMessage == count) {
-      it.message = kNotStarted;
-      return;
-    }
-    it.message = nextMessage++;
-    const Md5Message& message = messages[it.message];
-    it.next = static_cast<const unsigned char*>(message.data);
-    it.blocksLeft = static_cast<std::size_t>(message.length / 64);
+    it.busy = source.next(it.message, it.tag);
+    noneNow = !it.busy;
+    if (!it.busy) return;
+    it.next = static_cast<const unsigned char*>(it.message.data);
+    it.blocksLeft = static_cast<std::size_t>(it.message.length / 64);
     it.inTail = false;
     for (int word = 0; word < 4; ++word) state[word * lanes + l] = CHashMD5::kStartState[word];
   };
   for (unsigned l = 0; l < lanes; ++l) start(l);
 
-  // Once no message is left to start, lanes fall idle one by one while the longest message
-  // still runs. A step of all lanes costs about as much as one and a half blocks on the
+  // While the source has no message to start, lanes fall idle one by one while the longest
+  // message still runs. A step of all lanes costs about as much as one and a half blocks on the
   // one-message engine, so when the blocks left in all lanes together are fewer than that
   // many times the blocks of the longest, the engine finishes each message from its lane's
   // state instead.
@@ -384,20 +378,20 @@ void hashInLanes(const Md5Message* messages, std::size_t count, std::uint32_t (*
     std::size_t longest = 0;
     for (unsigned l = 0; l < lanes; ++l) {
       const Lane& it = lane[l];
-      if (it.message == kNotStarted) continue;
-      const std::size_t left = it.blocksLeft + (it.inTail ? 0 : tailBlocksOf(messages[it.message]));
+      if (!it.busy) continue;
+      const std::size_t left = it.blocksLeft + (it.inTail ? 0 : tailBlocksOf(it.message));
       total += left;
       longest = std::max(longest, left);
     }
     if (2 * total >= 3 * longest) return false;
     for (unsigned l = 0; l < lanes; ++l) {
       Lane& it = lane[l];
-      if (it.message == kNotStarted) continue;
-      std::uint32_t* chaining = digests[it.message];
+      if (!it.busy) continue;
+      std::uint32_t chaining[4];
       for (int word = 0; word < 4; ++word) chaining[word] = state[word * lanes + l];
       CHashMD5::compressBlocks(chaining, it.next, it.blocksLeft);
-      if (!it.inTail)
-        CHashMD5::compressBlocks(chaining, it.tail, makeTail(messages[it.message], it.tail));
+      if (!it.inTail) CHashMD5::compressBlocks(chaining, it.tail, makeTail(it.message, it.tail));
+      source.done(it.tag, chaining);
     }
     return true;
   };
@@ -406,17 +400,21 @@ void hashInLanes(const Md5Message* messages, std::size_t count, std::uint32_t (*
     std::size_t run = static_cast<std::size_t>(-1);
     for (unsigned l = 0; l < lanes; ++l) {
       Lane& it = lane[l];
-      while (it.message != kNotStarted && it.blocksLeft == 0) {
+      // An idle lane asks again once an earlier lane was given a message: there are some again.
+      if (!it.busy && !noneNow) start(l);
+      while (it.busy && it.blocksLeft == 0) {
         if (!it.inTail) {
-          it.blocksLeft = makeTail(messages[it.message], it.tail);
+          it.blocksLeft = makeTail(it.message, it.tail);
           it.next = it.tail;
           it.inTail = true;
         } else {
-          for (int word = 0; word < 4; ++word) digests[it.message][word] = state[word * lanes + l];
+          std::uint32_t digest[4];
+          for (int word = 0; word < 4; ++word) digest[word] = state[word * lanes + l];
+          source.done(it.tag, digest);
           start(l);
         }
       }
-      if (it.message == kNotStarted) {
+      if (!it.busy) {
         blocks[l] = idleBlock;
         steps[l] = 0;
       } else {
@@ -426,15 +424,37 @@ void hashInLanes(const Md5Message* messages, std::size_t count, std::uint32_t (*
       }
     }
     if (run == static_cast<std::size_t>(-1)) return;  // every lane idle: all done
-    if (nextMessage == count && finishOneByOne()) return;
+    if (noneNow && finishOneByOne()) return;
     compress(work, run);
     for (unsigned l = 0; l < lanes; ++l) {
-      if (lane[l].message == kNotStarted) continue;
+      if (!lane[l].busy) continue;
       lane[l].next += 64 * run;
       lane[l].blocksLeft -= run;
     }
   }
 }
+
+// The messages of an array, each digest into its place.
+class ArraySource : public Md5MessageSource {
+ public:
+  ArraySource(const Md5Message* messages, std::size_t count, std::uint32_t (*digests)[4])
+      : messages_(messages), count_(count), digests_(digests) {}
+  bool next(Md5Message& message, void*& tag) override {
+    if (next_ == count_) return false;
+    message = messages_[next_];
+    tag = digests_[next_++];
+    return true;
+  }
+  void done(void* tag, const std::uint32_t digest[4]) override {
+    std::copy(digest, digest + 4, static_cast<std::uint32_t*>(tag));
+  }
+
+ private:
+  const Md5Message* messages_;
+  std::size_t count_;
+  std::uint32_t (*digests_)[4];
+  std::size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -458,15 +478,31 @@ Md5Lanes bestMd5Lanes() {
   return Md5Lanes::kScalar;
 }
 
+void md5Stream(Md5MessageSource& source, Md5Lanes lanes) {
+  if (!md5LanesAvailable(lanes)) lanes = bestMd5Lanes();
+  if (lanes == Md5Lanes::kScalar) {
+    Md5Message message;
+    void* tag = nullptr;
+    while (source.next(message, tag)) {
+      std::uint32_t digest[4];
+      digestOne(message, digest);
+      source.done(tag, digest);
+    }
+    return;
+  }
+  hashInLanes(source, static_cast<unsigned>(lanes), compressFor(lanes));
+}
+
 void md5Messages(const Md5Message* messages, std::size_t count, std::uint32_t (*digests)[4],
                  Md5Lanes lanes) {
   if (!md5LanesAvailable(lanes)) lanes = bestMd5Lanes();
   // A single message gains nothing from lanes that would stay idle.
   if (lanes == Md5Lanes::kScalar || count < 2) {
-    hashOneByOne(messages, count, digests);
+    for (std::size_t i = 0; i < count; ++i) digestOne(messages[i], digests[i]);
     return;
   }
-  hashInLanes(messages, count, digests, static_cast<unsigned>(lanes), compressFor(lanes));
+  ArraySource source(messages, count, digests);
+  hashInLanes(source, static_cast<unsigned>(lanes), compressFor(lanes));
 }
 
 }  // namespace Tallyroot

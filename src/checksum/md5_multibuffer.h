@@ -25,6 +25,26 @@ bool md5LanesAvailable(Md5Lanes lanes);
 // The widest path this processor runs, found once.
 Md5Lanes bestMd5Lanes();
 
+// Messages that come one at a time, for as long as there are any: a lane whose message ends
+// asks for the next one, so that the lanes stay busy across any number of messages.
+class Md5MessageSource {
+ public:
+  virtual ~Md5MessageSource() = default;
+  // The next message and a tag for it; false when there is none now (a lane that falls idle
+  // asks again; the hashing ends when every lane is idle). The message's bytes must stay as
+  // they are until done() hands back its tag.
+  virtual bool next(Md5Message& message, void*& tag) = 0;
+  // The digest of the message given with `tag`: the state words A, B, C, D.
+  virtual void done(void* tag, const std::uint32_t digest[4]) = 0;
+};
+
+// Hashes every message of `source`; a path the processor lacks falls back to the widest one
+// it has.
+void md5Stream(Md5MessageSource& source, Md5Lanes lanes);
+inline void md5Stream(Md5MessageSource& source) {
+  md5Stream(source, bestMd5Lanes());
+}
+
 // The digests of `count` complete messages: digests[i] receives the state words A, B, C, D of
 // CHashMD5 after feeding messages[i] and finishing. A path the processor lacks falls back to
 // the widest one it has.

@@ -12,7 +12,7 @@ namespace {
 
 // Subfolders listed ahead of the walk's place in a folder: one to be ready when the walk
 // enters it, one more to cover a short one.
-constexpr std::size_t kLookahead = 2;
+constexpr std::size_t kLookahead = 8;
 
 }  // namespace
 

@@ -144,6 +144,64 @@ TEST_P(Md5MultiBufferTest, RandomBatches) {
   }
 }
 
+// A source whose messages come in bursts: after every `burst` messages it has none for one
+// ask, as a worker's source has none while the walk has not moved on. Every message handed
+// out must come back exactly once with its own digest, and lanes that fell idle must take
+// the messages that come after a pause.
+class BurstSource : public Md5MessageSource {
+ public:
+  BurstSource(const std::vector<Md5Message>& messages, std::size_t burst)
+      : messages_(messages), burst_(burst), digests_(messages.size()), returned_(messages.size()) {}
+  bool next(Md5Message& message, void*& tag) override {
+    if (next_ == messages_.size()) return false;
+    if (++asks_ % (burst_ + 1) == 0) return false;  // none just now
+    message = messages_[next_];
+    tag = &digests_[next_++];
+    return true;
+  }
+  void done(void* tag, const std::uint32_t digest[4]) override {
+    const std::size_t index = static_cast<std::size_t>(static_cast<Digest*>(tag) - digests_.data());
+    ++returned_[index];
+    std::copy(digest, digest + 4, digests_[index].begin());
+  }
+  std::size_t handedOut() const { return next_; }
+  const Digest& digest(std::size_t i) const { return digests_[i]; }
+  int returned(std::size_t i) const { return returned_[i]; }
+
+ private:
+  const std::vector<Md5Message>& messages_;
+  std::size_t burst_;
+  std::size_t next_ = 0;
+  std::size_t asks_ = 0;
+  std::vector<Digest> digests_;
+  std::vector<int> returned_;
+};
+
+TEST_P(Md5MultiBufferTest, StreamTakesMessagesThatComeAfterAPause) {
+  const auto bytes = randomBytes(70000, 6);
+  std::mt19937 generator(7);
+  std::vector<Md5Message> messages(300);
+  for (Md5Message& message : messages) {
+    const std::size_t length =
+        generator() % 5 == 0 ? 4000 + generator() % 60000 : generator() % 3000;
+    message = {bytes.data() + generator() % 1000, length};
+  }
+  for (const std::size_t burst : {1u, 3u, 17u, 1000u}) {
+    SCOPED_TRACE("burst " + std::to_string(burst));
+    BurstSource source(messages, burst);
+    // As a worker does: hash until every lane is idle, then again while messages are left.
+    for (int round = 0; round < 1000 && source.handedOut() < messages.size(); ++round)
+      md5Stream(source, GetParam());
+    ASSERT_EQ(source.handedOut(), messages.size());
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      ASSERT_EQ(source.returned(i), 1) << "message " << i;
+      const Digest expected = engineDigest(static_cast<const unsigned char*>(messages[i].data),
+                                           static_cast<std::size_t>(messages[i].length));
+      ASSERT_EQ(printed(source.digest(i).data()), printed(expected.data())) << "message " << i;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, Md5MultiBufferTest,
                          ::testing::Values(Md5Lanes::kScalar, Md5Lanes::kAvx2, Md5Lanes::kAvx512),
                          [](const ::testing::TestParamInfo<Md5Lanes>& info) {
