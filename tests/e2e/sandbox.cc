@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "child_process.h"
+
 namespace e2e {
 namespace {
 
@@ -55,18 +57,6 @@ std::string normalise(const std::string& raw) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     out += text[i];
-  }
-  return out;
-}
-
-std::string readAll(int fd) {
-  std::string out;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    out.append(buffer, static_cast<std::size_t>(got));
   }
   return out;
 }
@@ -201,11 +191,7 @@ RunResult Sandbox::run(const std::vector<std::string>& arguments, const RunOptio
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     for (const std::string& entry : options.environment) ::putenv(const_cast<char*>(entry.c_str()));
-    std::vector<char*> raw;
-    for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
-    raw.push_back(nullptr);
-    ::execvp(raw[0], raw.data());
-    ::_exit(127);
+    execOrExit(argv);
   }
   ::close(pipeFds[1]);
   RunResult result;
