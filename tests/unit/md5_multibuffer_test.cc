@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "checksum/md5.h"
+#include "random_bytes.h"
 
 namespace Tallyroot {
 namespace {
@@ -31,13 +32,6 @@ std::string printed(const std::uint32_t* d) {
   char text[40];
   std::snprintf(text, sizeof text, "%08x %08x %08x %08x", d[0], d[1], d[2], d[3]);
   return text;
-}
-
-std::vector<unsigned char> randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::vector<unsigned char> bytes(count);
-  for (auto& byte : bytes) byte = static_cast<unsigned char>(generator());
-  return bytes;
 }
 
 const char* nameOf(Md5Lanes lanes) {

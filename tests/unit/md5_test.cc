@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "random_bytes.h"
+
 namespace Tallyroot {
 namespace {
 
@@ -47,13 +49,6 @@ std::string usualHex(const Digest& d) {
     }
   }
   return text;
-}
-
-std::vector<unsigned char> randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::vector<unsigned char> bytes(count);
-  for (auto& byte : bytes) byte = static_cast<unsigned char>(generator());
-  return bytes;
 }
 
 TEST(Md5Test, PrintedDigestsOfReferenceInputs) {
