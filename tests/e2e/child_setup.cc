@@ -1,7 +1,6 @@
 #include "child_setup.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,13 +27,7 @@ RunResult runPrepared(const std::vector<std::string>& argv, const std::string& w
     prepare();
     execOrExit(argv);
   }
-  ::close(pipeFds[1]);
-  RunResult result;
-  result.raw = readAll(pipeFds[0]);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  RunResult result = collectChild(child, pipeFds);
   result.out = result.raw;
   return result;
 }

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 
@@ -193,13 +192,7 @@ RunResult Sandbox::run(const std::vector<std::string>& arguments, const RunOptio
     for (const std::string& entry : options.environment) ::putenv(const_cast<char*>(entry.c_str()));
     execOrExit(argv);
   }
-  ::close(pipeFds[1]);
-  RunResult result;
-  result.raw = readAll(pipeFds[0]);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  RunResult result = collectChild(child, pipeFds);
   if (!options.stdoutFile.empty()) {
     std::ifstream file(options.stdoutFile, std::ios::binary);
     std::ostringstream content;
