@@ -1,11 +1,11 @@
 #include "child_setup.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
+
+#include "child_process.h"
 
 namespace e2e {
 
@@ -25,25 +25,9 @@ RunResult runPrepared(const std::vector<std::string>& argv, const std::string& w
     ::close(pipeFds[1]);
     if (::chdir(workingDirectory.c_str()) != 0) ::_exit(127);
     prepare();
-    std::vector<char*> raw;
-    for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
-    raw.push_back(nullptr);
-    ::execvp(raw[0], raw.data());
-    ::_exit(127);
+    execOrExit(argv);
   }
-  ::close(pipeFds[1]);
-  RunResult result;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    result.raw.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  RunResult result = collectChild(child, pipeFds);
   result.out = result.raw;
   return result;
 }

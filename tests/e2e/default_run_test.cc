@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "over_long_chain.h"
 #include "sandbox.h"
 
 namespace e2e {
@@ -181,19 +182,9 @@ TEST_F(DefaultRunTest, FolderThatCannotBeListedEndsTheRunEvenWithIgnoreError) {
   if (targetIsWindows()) GTEST_SKIP() << "the over-long path is built with POSIX calls";
   // A folder whose entries' full paths are longer than the program's limit of 32,767 UTF-16
   // units cannot be listed, whoever runs.
-  std::string relative = "deep";
-  makeFolder(relative);
-  int fd = ::open(hostPath(relative).c_str(), O_RDONLY | O_DIRECTORY);
-  const std::string level(200, 'n');
-  std::string deepest = hostPath(relative);
-  while (deepest.size() < 33000) {
-    ASSERT_EQ(::mkdirat(fd, level.c_str(), 0755), 0);
-    const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
-    ::close(fd);
-    fd = next;
-    deepest += "/" + level;
-  }
-  ::close(fd);
+  makeFolder("deep");
+  makeOverLongChainBelow(hostPath("deep"));
+  if (HasFatalFailure()) return;
   writeFile("deep/zz-after", "x");
   const RunResult result = run({"deep", sw("checksum"), "none", sw("i")});
   EXPECT_EQ(result.exitCode, 255);

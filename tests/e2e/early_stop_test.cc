@@ -3,7 +3,6 @@
 // really missing before the stop, and nothing after it. And a failure says why: the list
 // that cannot be written with its error code, standard output that cannot be written with
 // one line on standard error.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +11,7 @@
 #include <csignal>
 #include <string>
 
+#include "over_long_chain.h"
 #include "sandbox.h"
 #include "started_program.h"
 
@@ -42,19 +42,7 @@ class EarlyStopTest : public Sandbox {
 
   // Below "c" a chain of folders whose full path grows longer than the 32,767 units a path may
   // have.
-  void makeCUnlistable() {
-    int fd = ::open(hostPath("t/c").c_str(), O_RDONLY | O_DIRECTORY);
-    const std::string level(200, 'n');
-    std::string deepest = hostPath("t/c");
-    while (deepest.size() < 33000) {
-      ASSERT_EQ(::mkdirat(fd, level.c_str(), 0755), 0);
-      const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
-      ::close(fd);
-      fd = next;
-      deepest += "/" + level;
-    }
-    ::close(fd);
-  }
+  void makeCUnlistable() { makeOverLongChainBelow(hostPath("t/c")); }
 };
 
 TEST_F(EarlyStopTest, NothingAfterTheStopIsReportedMissing) {

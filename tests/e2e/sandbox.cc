@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 
@@ -14,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "child_process.h"
+
 namespace e2e {
 namespace {
 
@@ -22,6 +23,25 @@ namespace fs = std::filesystem;
 std::string programPath() {
   if (const char* program = std::getenv("TALLYROOT_E2E_PROGRAM")) return program;
   return TALLYROOT_PROGRAM;
+}
+
+// Appends the code point `c` to `out` in UTF-8 (a surrogate's value, too, as three bytes).
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 // CP1252 to UTF-8, for what the Windows program writes to a redirected file.
@@ -34,16 +54,7 @@ std::string cp1252ToUtf8(const std::string& bytes) {
   for (unsigned char c : bytes) {
     char32_t u = c;
     if (c >= 0x80 && c < 0xA0) u = kHigh[c - 0x80];
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
+    appendUtf8(out, u);
   }
   return out;
 }
@@ -55,18 +66,6 @@ std::string normalise(const std::string& raw) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     out += text[i];
-  }
-  return out;
-}
-
-std::string readAll(int fd) {
-  std::string out;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    out.append(buffer, static_cast<std::size_t>(got));
   }
   return out;
 }
@@ -201,19 +200,9 @@ RunResult Sandbox::run(const std::vector<std::string>& arguments, const RunOptio
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     for (const std::string& entry : options.environment) ::putenv(const_cast<char*>(entry.c_str()));
-    std::vector<char*> raw;
-    for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
-    raw.push_back(nullptr);
-    ::execvp(raw[0], raw.data());
-    ::_exit(127);
+    execOrExit(argv);
   }
-  ::close(pipeFds[1]);
-  RunResult result;
-  result.raw = readAll(pipeFds[0]);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  RunResult result = collectChild(child, pipeFds);
   if (!options.stdoutFile.empty()) {
     std::ifstream file(options.stdoutFile, std::ios::binary);
     std::ostringstream content;
@@ -267,21 +256,7 @@ std::string fromUtf16le(const std::string& bytes) {
       c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
       i += 2;
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    appendUtf8(out, c);
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #include "started_program.h"
 
+#include "child_process.h"
 #include "sandbox.h"
 
 #include <fcntl.h>
@@ -17,6 +18,21 @@
 #include <thread>
 
 namespace e2e {
+namespace {
+
+// Appends what the terminal `master` holds to `out`, waiting up to `waitMilliseconds` for each
+// further piece.
+void drainTerminal(int master, int waitMilliseconds, std::string& out) {
+  char buffer[4096];
+  pollfd ready{master, POLLIN, 0};
+  while (::poll(&ready, 1, waitMilliseconds) > 0 && (ready.revents & POLLIN)) {
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
 
 std::string nativeProgram() {
   const char* program = std::getenv("TALLYROOT_E2E_PROGRAM");
@@ -74,11 +90,7 @@ StartedProgram::StartedProgram(const std::vector<std::string>& argv, const Start
                        static_cast<rlim_t>(options.fileSizeLimit)};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
-  std::vector<char*> raw;
-  for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
-  raw.push_back(nullptr);
-  ::execvp(raw[0], raw.data());
-  ::_exit(127);
+  execOrExit(argv);
 }
 
 StartedProgram::~StartedProgram() {
@@ -92,15 +104,7 @@ StartedProgram::~StartedProgram() {
 bool StartedProgram::running() {
   if (ended_) return false;
   // Keep the terminal drained, so that the program never waits for us.
-  if (master_ >= 0) {
-    char buffer[4096];
-    pollfd ready{master_, POLLIN, 0};
-    while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
-      const ssize_t got = ::read(master_, buffer, sizeof buffer);
-      if (got <= 0) break;
-      terminal_.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
+  if (master_ >= 0) drainTerminal(master_, 0, terminal_);
   if (::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
   return !ended_;
 }
@@ -121,16 +125,8 @@ void StartedProgram::signal(int number) const {
 
 int StartedProgram::wait() {
   while (running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (master_ >= 0) {
-    // What is left in the terminal after the end.
-    char buffer[4096];
-    pollfd ready{master_, POLLIN, 0};
-    while (::poll(&ready, 1, 10) > 0 && (ready.revents & POLLIN)) {
-      const ssize_t got = ::read(master_, buffer, sizeof buffer);
-      if (got <= 0) break;
-      terminal_.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
+  // What is left in the terminal after the end, given a moment to arrive.
+  if (master_ >= 0) drainTerminal(master_, 10, terminal_);
   return status_;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "random_bytes.h"
+
 namespace Tallyroot {
 namespace {
 
@@ -38,13 +40,6 @@ unsigned int run(Engine& engine, UpdatePath path, unsigned int start, const unsi
   engine.reset(start);
   (engine.*path)(data, length);
   return engine.value();
-}
-
-std::vector<unsigned char> randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::vector<unsigned char> bytes(count);
-  for (auto& byte : bytes) byte = static_cast<unsigned char>(generator());
-  return bytes;
 }
 
 TEST(Crc32Test, TableRowsAreThoseOfTheGenerator0x04C11DB7) {

@@ -4,23 +4,16 @@
 
 #include <array>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "checksum/crc32.h"
 #include "checksum/sha256.h"
+#include "random_bytes.h"
 
 namespace Tallyroot {
 namespace {
 
 using Sha256Digest = std::array<std::uint32_t, Sha256::kDigestWords>;
-
-std::vector<unsigned char> randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::vector<unsigned char> bytes(count);
-  for (unsigned char& b : bytes) b = static_cast<unsigned char>(generator());
-  return bytes;
-}
 
 Sha256Digest sha256Of(Sha256& engine, const std::vector<unsigned char>& data) {
   engine.update(data.data(), data.size());

@@ -2,23 +2,16 @@
 // compares parsed keys, the order is defined on the text.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "actions/list_line.h"
 #include "actions/list_reader.h"
-#include "platform/file.h"
+#include "list_file.h"
 #include "readable_text.h"
 
 namespace Tallyroot {
 namespace {
-
-std::u16string ascii(std::string_view text) {
-  return std::u16string(text.begin(), text.end());
-}
 
 TEST(ListKey, SplitTakesTheIndexAsANumberAndThePathAfterTheStar) {
   const struct {
@@ -45,20 +38,13 @@ TEST(ListKey, ReaderParsesEveryLineAsSplitDoesAndParsedKeysOrderAsText) {
   };
   std::u16string text;
   for (const std::u16string& line : lines) text += line;
-  static std::mt19937 names{std::random_device{}()};
-  const std::string path = testing::TempDir() + "tallyroot_key_" + std::to_string(names()) + ".txt";
-  const std::string bytes = utf16Bytes(text);
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  platform::ErrorCode error = 0;
-  platform::File file =
-      platform::File::openForReading(ascii(path), platform::Sharing::kExclusive, error);
-  ASSERT_TRUE(file.isOpen());
+  ListFile list(utf16Bytes(text));
+  ASSERT_TRUE(list.file()->isOpen());
 
   std::vector<std::u16string> keys;
   std::vector<ListKey> parsed;
   std::vector<std::u16string> paths;  // copies: the reader's views move on
-  ListReader reader(&file);
+  ListReader reader(list.file());
   while (reader.look() == ListReader::Status::kLine) {
     const ListKey key = reader.parsedKey();
     const ListKey split = splitListKey(reader.key());
@@ -77,8 +63,6 @@ TEST(ListKey, ReaderParsesEveryLineAsSplitDoesAndParsedKeysOrderAsText) {
           << readable(keys[a]) << " against " << readable(keys[b]);
     }
   }
-  file.close();
-  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <new>
 #include <optional>
 #include <random>
@@ -13,6 +11,7 @@
 #include "actions/list_line.h"
 #include "actions/list_reader.h"
 #include "base/case_folding.h"
+#include "list_file.h"
 #include "platform/file.h"
 #include "readable_text.h"
 #include "walk/entry_store.h"
@@ -300,29 +299,6 @@ void expectKeysAscendInWalkOrder(bool caseVariants) {
 }
 
 // ---- Reading a stored list ----
-
-class ListFile {
- public:
-  explicit ListFile(const std::string& bytes) {
-    static std::mt19937 names{std::random_device{}()};
-    path_ = testing::TempDir() + "tallyroot_list_" + std::to_string(names()) + ".txt";
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    platform::ErrorCode error = 0;
-    file_ = platform::File::openForReading(ascii(path_), platform::Sharing::kExclusive, error);
-    EXPECT_TRUE(file_.isOpen()) << "cannot open " << path_ << ": " << error;
-  }
-  ~ListFile() {
-    file_.close();
-    std::remove(path_.c_str());
-  }
-  platform::File* file() { return &file_; }
-
- private:
-  std::string path_;
-  platform::File file_;
-};
 
 using Status = ListReader::Status;
 

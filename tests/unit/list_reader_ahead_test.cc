@@ -3,14 +3,13 @@
 // reading goes on exactly as if no one had looked.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "actions/list_reader.h"
 #include "keys_ahead_text.h"
+#include "list_file.h"
 #include "platform/file.h"
 #include "readable_text.h"
 
@@ -21,31 +20,8 @@ std::u16string ascii(std::string_view text) {
   return std::u16string(text.begin(), text.end());
 }
 
-class ListFile {
- public:
-  explicit ListFile(const std::u16string& text) {
-    static std::mt19937 names{std::random_device{}()};
-    path_ = testing::TempDir() + "tallyroot_ahead_" + std::to_string(names()) + ".txt";
-    const std::string bytes = utf16Bytes(text);
-    std::ofstream(path_, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    platform::ErrorCode error = 0;
-    file_ = platform::File::openForReading(ascii(path_), platform::Sharing::kExclusive, error);
-    EXPECT_TRUE(file_.isOpen()) << path_;
-  }
-  ~ListFile() {
-    file_.close();
-    std::remove(path_.c_str());
-  }
-  platform::File* file() { return &file_; }
-
- private:
-  std::string path_;
-  platform::File file_;
-};
-
 TEST(ListReaderAhead, KeysFromTheCurrentLineOnWithoutConsuming) {
-  ListFile list(u"\uFEFF0*a|3|x\r\n0*b||\r\n0*b\\c|1|y\r\n1*d|0|z\r\n");
+  ListFile list(utf16Bytes(u"\uFEFF0*a|3|x\r\n0*b||\r\n0*b\\c|1|y\r\n1*d|0|z\r\n"));
   ListReader reader(list.file());
   const std::vector<std::u16string> all = {u"0*a", u"0*b", u"0*b\\c", u"1*d"};
   // Before the first look (the byte-order mark is skipped), and again: nothing moved.
@@ -90,7 +66,7 @@ TEST(ListReaderAhead, StopsBeforeALineThatIsNotOursOrNotComplete) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ListFile list(c.text);
+    ListFile list(utf16Bytes(c.text));
     ListReader reader(list.file());
     EXPECT_EQ(keysAheadAsText(reader), c.keys);
     // Reading still refuses or ends where it did without the look ahead.
@@ -137,7 +113,7 @@ TEST(ListReaderAhead, BoundedLookAheadLeavesReadingAsItWas) {
     }
     return expected;
   };
-  ListFile list(text);
+  ListFile list(utf16Bytes(text));
   ListReader reader(list.file());
   std::size_t longestLook = 0;
   for (std::size_t k = 0; k < keys.size(); ++k) {

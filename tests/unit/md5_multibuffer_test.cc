@@ -5,40 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "checksum/md5.h"
+#include "md5_digest.h"
+#include "random_bytes.h"
 
 namespace Tallyroot {
 namespace {
-
-using Digest = std::array<std::uint32_t, 4>;
-
-Digest engineDigest(const unsigned char* data, std::size_t length) {
-  CHashMD5 engine;
-  engine.update(data, static_cast<std::uint32_t>(length));
-  Digest digest;
-  engine.finish(digest.data());
-  return digest;
-}
-
-std::string printed(const std::uint32_t* d) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%08x %08x %08x %08x", d[0], d[1], d[2], d[3]);
-  return text;
-}
-
-std::vector<unsigned char> randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::vector<unsigned char> bytes(count);
-  for (auto& byte : bytes) byte = static_cast<unsigned char>(generator());
-  return bytes;
-}
 
 const char* nameOf(Md5Lanes lanes) {
   switch (lanes) {
@@ -64,9 +40,9 @@ class Md5MultiBufferTest : public ::testing::TestWithParam<Md5Lanes> {
     const auto digests = std::make_unique<std::uint32_t[][4]>(messages.size());
     md5Messages(messages.data(), messages.size(), digests.get(), GetParam());
     for (std::size_t i = 0; i < messages.size(); ++i) {
-      const Digest expected = engineDigest(static_cast<const unsigned char*>(messages[i].data),
-                                           static_cast<std::size_t>(messages[i].length));
-      ASSERT_EQ(printed(digests[i]), printed(expected.data()))
+      const Md5Digest expected =
+          md5Of(messages[i].data, static_cast<std::size_t>(messages[i].length));
+      ASSERT_EQ(printedMd5(digests[i]), printedMd5(expected.words))
           << "message " << i << " of " << messages.size() << ", length " << messages[i].length;
     }
   }
@@ -83,7 +59,7 @@ TEST_P(Md5MultiBufferTest, ReferenceValuesIncludingTheLengthWithoutEndMarker) {
   std::uint32_t digests[6][4];
   md5Messages(messages.data(), messages.size(), digests, GetParam());
   for (std::size_t i = 0; i < messages.size(); ++i)
-    EXPECT_EQ(printed(digests[i]), expected[i]) << messages[i].length << " bytes";
+    EXPECT_EQ(printedMd5(digests[i]), expected[i]) << messages[i].length << " bytes";
 }
 
 TEST_P(Md5MultiBufferTest, EveryLengthUpTo300InOneBatch) {

@@ -8,32 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "md5_digest.h"
+#include "random_bytes.h"
+
 namespace Tallyroot {
 namespace {
 
-struct Digest {
-  std::uint32_t words[4];
-  bool operator==(const Digest&) const = default;
-};
-
-Digest digestOf(const void* data, std::size_t length) {
-  CHashMD5 engine;
-  engine.update(data, static_cast<std::uint32_t>(length));
-  Digest digest;
-  engine.finish(digest.words);
-  return digest;
-}
+using Digest = Md5Digest;
 
 Digest digestOf(const std::string& text) {
-  return digestOf(text.data(), text.size());
+  return md5Of(text.data(), text.size());
 }
 
-// The form in which the program prints a digest: the four words as numbers.
 std::string printed(const Digest& d) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%08x %08x %08x %08x", d.words[0], d.words[1], d.words[2],
-                d.words[3]);
-  return text;
+  return printedMd5(d.words);
 }
 
 // The usual MD5 hexadecimal text: the sixteen bytes, each word little-endian.
@@ -47,13 +35,6 @@ std::string usualHex(const Digest& d) {
     }
   }
   return text;
-}
-
-std::vector<unsigned char> randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::vector<unsigned char> bytes(count);
-  for (auto& byte : bytes) byte = static_cast<unsigned char>(generator());
-  return bytes;
 }
 
 TEST(Md5Test, PrintedDigestsOfReferenceInputs) {
@@ -119,7 +100,7 @@ TEST(Md5Test, PiecewiseFeedingEqualsOneCall) {
   for (const std::size_t offset : {0, 3}) {
     const unsigned char* data = buffer.data() + offset;
     for (std::size_t length = 0; length <= 700; ++length) {
-      const Digest whole = digestOf(data, length);
+      const Digest whole = md5Of(data, length);
       for (const std::size_t pieceSize : {1, 7, 63, 64, 65, 0}) {
         CHashMD5 engine;
         std::size_t done = 0;
@@ -175,7 +156,7 @@ TEST(Md5Test, CompressBlocksAndResumeMatchUpdate) {
     resumed.update(data.data() + blocks * 64, static_cast<std::uint32_t>(rest));
     Digest fromBlocks;
     resumed.finish(fromBlocks.words);
-    EXPECT_EQ(fromBlocks, digestOf(data.data(), data.size())) << blocks << " blocks";
+    EXPECT_EQ(fromBlocks, md5Of(data.data(), data.size())) << blocks << " blocks";
   }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "random_bytes.h"
+
 namespace Tallyroot {
 namespace {
 
@@ -42,13 +44,6 @@ std::string digestOf(Sha256::Path path, const void* data, std::size_t length) {
   std::uint32_t digest[Sha256::kDigestWords];
   engine.finish(digest);
   return hex(digest);
-}
-
-std::vector<unsigned char> randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::vector<unsigned char> bytes(count);
-  for (auto& byte : bytes) byte = static_cast<unsigned char>(generator());
-  return bytes;
 }
 
 TEST(Sha256Test, PublishedTestVectorsOnEveryPath) {
