@@ -136,12 +136,13 @@ class BurstSource : public Md5MessageSource {
     return true;
   }
   void done(void* tag, const std::uint32_t digest[4]) override {
-    const std::size_t index = static_cast<std::size_t>(static_cast<Digest*>(tag) - digests_.data());
+    const std::size_t index =
+        static_cast<std::size_t>(static_cast<Md5Digest*>(tag) - digests_.data());
     ++returned_[index];
-    std::copy(digest, digest + 4, digests_[index].begin());
+    std::copy(digest, digest + 4, digests_[index].words);
   }
   std::size_t handedOut() const { return next_; }
-  const Digest& digest(std::size_t i) const { return digests_[i]; }
+  const Md5Digest& digest(std::size_t i) const { return digests_[i]; }
   int returned(std::size_t i) const { return returned_[i]; }
 
  private:
@@ -149,7 +150,7 @@ class BurstSource : public Md5MessageSource {
   std::size_t burst_;
   std::size_t next_ = 0;
   std::size_t asks_ = 0;
-  std::vector<Digest> digests_;
+  std::vector<Md5Digest> digests_;
   std::vector<int> returned_;
 };
 
@@ -171,9 +172,9 @@ TEST_P(Md5MultiBufferTest, StreamTakesMessagesThatComeAfterAPause) {
     ASSERT_EQ(source.handedOut(), messages.size());
     for (std::size_t i = 0; i < messages.size(); ++i) {
       ASSERT_EQ(source.returned(i), 1) << "message " << i;
-      const Digest expected = engineDigest(static_cast<const unsigned char*>(messages[i].data),
-                                           static_cast<std::size_t>(messages[i].length));
-      ASSERT_EQ(printed(source.digest(i).data()), printed(expected.data())) << "message " << i;
+      const Md5Digest expected =
+          md5Of(messages[i].data, static_cast<std::size_t>(messages[i].length));
+      ASSERT_EQ(printedMd5(source.digest(i).words), printedMd5(expected.words)) << "message " << i;
     }
   }
 }
