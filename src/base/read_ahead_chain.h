@@ -165,7 +165,8 @@ class ReadAheadChain {
   }
 
   // The walk asks for the job of the innermost folder that `matches`, searching from its place
-  // on; the jobs it passes are dropped. An empty answer when no such job was announced.
+  // on; the jobs it passes are dropped. An empty answer when no such job was announced. The
+  // window moves on with it: the caller wakes idle workers when that brings them enough work.
   template <typename Matches>
   Taken take(Matches matches) {
     Taken taken;
@@ -181,7 +182,6 @@ class ReadAheadChain {
       folder.cursor.store(index + 1);
       taken = {&folder, index};
     }
-    wakeIdleWorkers();  // the window moved
     return taken;
   }
 
@@ -232,6 +232,16 @@ class ReadAheadChain {
     jobDone_.notify_all();
   }
 
+  // Workers waiting for work look again.
+  void wakeIdleWorkers() {
+    bool idle;
+    {
+      std::lock_guard lock(mutex_);
+      idle = idleWorkers_ > 0;
+    }
+    if (idle) workAvailable_.notify_all();
+  }
+
   // Workers waiting for work give up.
   void stop() {
     {
@@ -264,15 +274,6 @@ class ReadAheadChain {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
-  }
-
-  void wakeIdleWorkers() {
-    bool idle;
-    {
-      std::lock_guard lock(mutex_);
-      idle = idleWorkers_ > 0;
-    }
-    if (idle) workAvailable_.notify_all();
   }
 
   std::mutex mutex_;

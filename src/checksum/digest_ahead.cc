@@ -80,6 +80,7 @@ void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view fold
       job.record = &record;
       job.relative = record.pathView();
       job.length = record.size();
+      job.endOffset = (file == 1 ? 0 : folder->jobs[file - 2].endOffset) + job.length;
       job.readAhead = toRead[i] != 0;
     }
   }
@@ -100,19 +101,27 @@ void DigestAhead::beginFolderAhead(std::size_t parentDepth, std::u16string_view 
     folder->names.append(files[i].relative);
     folder->jobs[i].relative = std::u16string_view(folder->names).substr(start);
     folder->jobs[i].length = files[i].length;
+    folder->jobs[i].endOffset = (i == 0 ? 0 : folder->jobs[i - 1].endOffset) + files[i].length;
   }
   chain_.announceAhead(std::move(folder), parentDepth);
 }
 
 std::size_t DigestAhead::windowEnd(const Folder& folder, std::size_t from) const {
   const std::size_t last = std::min(folder.count, from + lookahead_);
-  std::uint64_t bytes = 0;
-  std::size_t end = from;
-  while (end < last && (end == from || bytes + folder.jobs[end].length <= kBytesAhead)) {
-    bytes += folder.jobs[end].length;
-    ++end;
+  if (from >= last) return last;
+  // The first job after `from` that would take the window past kBytesAhead ends it.
+  const std::uint64_t base = from == 0 ? 0 : folder.jobs[from - 1].endOffset;
+  std::size_t low = from + 1;
+  std::size_t high = last;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (folder.jobs[middle].endOffset - base <= kBytesAhead) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
   }
-  return end;
+  return low;
 }
 
 void DigestAhead::endFolder() {
@@ -133,8 +142,14 @@ void DigestAhead::extendBatch(Folder& folder, std::size_t from, std::size_t end,
 
 bool DigestAhead::claimFirst(Folder& folder, std::size_t from, Batch& batch, bool smallOnly) const {
   const std::size_t end = windowEnd(folder, folder.cursor.load());
-  for (std::size_t i = from; i < end; ++i) {
+  // Jobs leave the pending state for good, so the jobs passed here need no second look.
+  std::size_t& skip = folder.noneClaimableBefore;
+  for (std::size_t i = std::max(from, skip); i < end; ++i) {
     Job& job = folder.jobs[i];
+    if (i == skip && (!job.readAhead || job.state.load() != AheadJob::kPending)) {
+      ++skip;
+      continue;
+    }
     if (smallOnly && !batchable(job)) continue;
     if (claimAhead(job)) {
       batch.jobs[0] = &job;
@@ -269,6 +284,11 @@ DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_
   if (!taken) return Outcome::kNotAnnounced;
   Folder& folder = *taken.folder;
   Job& job = taken.job();
+  // The window moved on by one file. Idle workers are woken when that brings a large file,
+  // or every half a set of lanes for small ones: waking them for each small file costs more
+  // than the file.
+  if (!batchable(job) || taken.index % std::max<std::size_t>(1, batchLanes_ / 2) == 0)
+    chain_.wakeIdleWorkers();
   // Batches claimed on this thread go through the walk's own engine and buffers.
   Tools tools{context.crc_.get(), context.buffer_.get(), context.bufferSize_,
               walkLaneBuffers_.get(), &walkPath_};

@@ -64,13 +64,17 @@ class DigestAhead {
     const ElementRecord* record = nullptr;  // null until the walk announces the folder
     std::u16string_view relative;           // the record's path, or in the folder's names
     std::uint64_t length = 0;
-    bool readAhead = true;  // false: only the walk itself reads the file, when it asks for it
+    std::uint64_t endOffset = 0;  // the lengths of the folder's files up to this one's end
+    bool readAhead = true;        // false: only the walk itself reads the file, when it asks for it
     bool ok = false;
     std::uint32_t checksum[kChecksumWords] = {};
   };
   struct FolderRoot {
     std::u16string root;
     std::u16string names;  // the relative paths of a folder announced ahead
+    // No job before this one can be claimed ahead any more: the search for work starts here.
+    // Under the chain's lock.
+    std::size_t noneClaimableBefore = 0;
   };
   using Chain = ReadAheadChain<Job, FolderRoot>;
   using Folder = Chain::Folder;

@@ -115,6 +115,7 @@ std::unique_ptr<RecordedListing> ListingAhead::take(std::u16string_view folderPa
   const Chain::Taken taken =
       chain_.take([folderPath](const Job& job) { return job.path == folderPath; });
   if (!taken) return nullptr;
+  chain_.wakeIdleWorkers();  // the window moved on by one subfolder
   Job& job = taken.job();
   // Not started: the walk lists it itself, now.
   if (job.drop()) return nullptr;
