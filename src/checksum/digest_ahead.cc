@@ -22,9 +22,6 @@ constexpr std::uint64_t kBytesAhead = 64 << 20;
 constexpr std::uint64_t kBatchFileLimit = 256 * 1024;
 // Each lane reads its small file whole into a buffer of its own.
 constexpr std::size_t kLaneBufferSize = kBatchFileLimit + 1;
-// Workers read through smaller buffers than the walk's: most files are small, and the page
-// cache serves large reads in pieces of this size just as well.
-constexpr std::uint32_t kWorkerBufferSize = 1u << 20;
 
 }  // namespace
 
@@ -263,12 +260,12 @@ void DigestAhead::compute(Folder& folder, const Batch& batch, bool counted, Tool
 void DigestAhead::work() {
   std::unique_ptr<CCRC<unsigned int>> crc;
   if (type_ == ChecksumType::kCrc) crc = std::make_unique<CCRC<unsigned int>>();
-  auto buffer = std::make_unique<unsigned char[]>(kWorkerBufferSize);
+  auto buffer = std::make_unique<unsigned char[]>(kDigestBufferSize);
   std::unique_ptr<unsigned char[]> laneBuffers;
   if (batchLanes_ > 1)
     laneBuffers = std::make_unique<unsigned char[]>(batchLanes_ * kLaneBufferSize);
   std::u16string path;
-  Tools tools{crc.get(), buffer.get(), kWorkerBufferSize, laneBuffers.get(), &path};
+  Tools tools{crc.get(), buffer.get(), kDigestBufferSize, laneBuffers.get(), &path};
   for (;;) {
     Folder* folder = nullptr;
     Batch batch;

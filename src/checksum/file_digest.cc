@@ -13,8 +13,6 @@ namespace {
 
 std::atomic<int> workerCountOverride{-1};
 constexpr unsigned kMaximumWorkers = 4;
-// Measured on a 2 GiB cached file: about 15% less processor time than reads of 4 MiB.
-constexpr std::uint32_t kSha256ReadSize = 256u << 10;
 
 }  // namespace
 
@@ -56,12 +54,24 @@ bool computeDigest(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* bu
       platform::File::openForReading(fullPath, platform::Sharing::kReadShared, error);
   if (!file.isOpen()) return false;
 
-  // SHA-256 reads in pieces that stay in the core's own cache between the read and the hash;
-  // through the whole buffer the hash would fetch every byte back from farther away.
-  if (type == ChecksumType::kSha256 && bufferSize > kSha256ReadSize) bufferSize = kSha256ReadSize;
   CHashMD5 md5;
   Sha256 sha256;
   if (type == ChecksumType::kCrc) crc->reset();
+  const auto hash = [&](const unsigned char* data, std::uint32_t size) {
+    switch (type) {
+      case ChecksumType::kCrc:
+        crc->update(data, size);
+        break;
+      case ChecksumType::kSha256:
+        sha256.update(data, size);
+        break;
+      case ChecksumType::kMd5:
+      case ChecksumType::kDate:  // types that read no contents never come here
+      case ChecksumType::kNone:
+        md5.update(data, size);
+        break;
+    }
+  };
   std::uint64_t total = 0;
   for (;;) {
     std::uint32_t got = 0;
@@ -70,19 +80,7 @@ bool computeDigest(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* bu
     total += got;
     // A file that grew since it was listed fails anyway; no need to read the rest of it.
     if (total > expectedLength) return false;
-    switch (type) {
-      case ChecksumType::kCrc:
-        crc->update(buffer, got);
-        break;
-      case ChecksumType::kSha256:
-        sha256.update(buffer, got);
-        break;
-      case ChecksumType::kMd5:
-      case ChecksumType::kDate:  // types that read no contents never come here
-      case ChecksumType::kNone:
-        md5.update(buffer, got);
-        break;
-    }
+    hash(buffer, got);
     // A read of a file that returns less than asked stops at the end of the file; when the
     // total is then the listed length, one more read would only confirm it.
     if (got < bufferSize && total == expectedLength) break;
