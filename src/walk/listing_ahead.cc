@@ -10,9 +10,12 @@
 namespace Tallyroot {
 namespace {
 
-// Subfolders listed ahead of the walk's place in a folder: one to be ready when the walk
-// enters it, one more to cover a short one.
+// Subfolders listed ahead of the walk's place in a folder: enough that the digest workers,
+// which read on into them, find work while the walk is busy with large files...
 constexpr std::size_t kLookahead = 8;
+// ...and no more than this many entries held ahead in listings of one folder's subfolders,
+// so that wide folders do not pile up in memory; the next subfolder is listed whatever its size.
+constexpr std::size_t kEntriesAhead = 1u << 16;
 
 }  // namespace
 
@@ -92,7 +95,11 @@ void ListingAhead::work() {
     const auto claimNext = [&job](Chain::Folder& candidate) -> unsigned {
       const std::size_t cursor = candidate.cursor.load();
       const std::size_t end = std::min(candidate.count, cursor + kLookahead);
+      std::size_t entries = 0;
       for (std::size_t i = cursor; i < end; ++i) {
+        // Listed and not taken yet; only this thread writes the count, before it is done.
+        if (candidate.jobs[i].isDone()) entries += candidate.jobs[i].entries;
+        if (i > cursor && entries >= kEntriesAhead) return 0;
         if (candidate.jobs[i].claim()) {
           job = &candidate.jobs[i];
           return 1;
@@ -105,6 +112,7 @@ void ListingAhead::work() {
     path.push_back(nativeSeparator());  // listed as the walk lists it: with one separator
     job->listing = std::make_unique<RecordedListing>();
     job->listing->record(fileSystem_, path);
+    job->entries = job->listing->size();
     if (digest_ != nullptr) announceFiles(*folder, *job, path);
     job->finish();
     chain_.finished(*folder, 1);

@@ -49,6 +49,7 @@ class ListingAhead {
   struct Job : AheadJob {
     std::u16string path;
     std::unique_ptr<RecordedListing> listing;
+    std::size_t entries = 0;  // the listing's entries; the lister's thread only
     bool isLink = false;
   };
   struct FolderPlace {
