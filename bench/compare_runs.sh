@@ -12,10 +12,12 @@ mkdir -p "$work"
 tree="$work/tree"
 [ -d "$tree" ] || python3 "$(dirname "$0")/make_tree.py" "$tree" 100000
 big="$work/big.bin"
+mixed="$work/mixed"
+[ -d "$mixed" ] || python3 "$(dirname "$0")/make_mixed_tree.py" "$mixed" 40
 [ -f "$big" ] || head -c 2G /dev/urandom > "$big"
 # Page the data in.
 cat "$big" > /dev/null
-find "$tree" -type f -print0 | xargs -0 cat > /dev/null
+find "$tree" "$mixed" -type f -print0 | xargs -0 cat > /dev/null
 
 ratio() {  # hyperfine export, index a, index b
   python3 - "$1" <<'PY'
@@ -69,10 +71,16 @@ compare "md5, store a list / hashdeep -r -c md5" \
 compare "crc, store a list / rhash -r --crc32" \
   "sh -c 'rm -f $work/s.lst; $program $tree -checksum crc -store $work/s.lst'" "rhash -r --crc32 -o /dev/null $tree"
 compare "crc of one 2 GiB file / cksum -a crc" "$program $big -checksum crc" "cksum -a crc $big"
+compare "crc of one 2 GiB file / cat (the read alone)" "$program $big -checksum crc" "sh -c 'cat $big > /dev/null'"
+compare "md5, store a list of the mixed tree / rhash -r --md5" \
+  "sh -c 'rm -f $work/s.lst; $program $mixed -store $work/s.lst'" "rhash -r --md5 -o /dev/null $mixed"
 if [ -n "$one" ]; then
   compare "md5, store a list: parallel / one-thread" \
     "sh -c 'rm -f $work/s.lst; $program $tree -store $work/s.lst'" \
     "sh -c 'rm -f $work/s.lst; $one $tree -store $work/s.lst'"
+  compare "md5, store a list of the mixed tree: parallel / one-thread" \
+    "sh -c 'rm -f $work/s.lst; $program $mixed -store $work/s.lst'" \
+    "sh -c 'rm -f $work/s.lst; $one $mixed -store $work/s.lst'"
   evict="python3 $(dirname "$(realpath "$0")")/evict_cache.py $tree"
   RUNS=3 compare "md5, store a list, pages evicted first: parallel / one-thread" \
     "sh -c 'rm -f $work/s.lst; $program $tree -store $work/s.lst'" \
