@@ -74,11 +74,21 @@ void DigestAhead::beginFolder(std::u16string_view root, const ElementEntry* entr
     job.record = entries[i].record;
     job.readAhead = toRead[i] != 0;
   }
+  Folder& added = *folder;
   {
     std::lock_guard lock(mutex_);
     folders_.push_back(std::move(folder));
   }
   wakeIdleWorkers();
+  hintFilesAhead(added, 0);
+}
+
+void DigestAhead::hintFilesAhead(Folder& folder, std::size_t next) {
+  hints_.hintAhead(folder.root, next, folder.count, folder.hinted,
+                   [&folder](std::size_t i) -> const ElementRecord* {
+                     const Job& job = folder.jobs[i];
+                     return job.readAhead ? job.record : nullptr;
+                   });
 }
 
 void DigestAhead::endFolder() {
@@ -223,6 +233,7 @@ DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_
     folder->cursor.store(index + 1);
   }
   wakeIdleWorkers();  // the lookahead window moved
+  hintFilesAhead(*folder, index + 1);
 
   Job& job = folder->jobs[index];
   const std::size_t end = std::min(folder->count, index + lookahead_);

@@ -20,6 +20,7 @@
 #include "base/checksum_type.h"
 #include "base/element_record.h"
 #include "checksum/crc32.h"
+#include "checksum/read_ahead_hints.h"
 
 namespace Tallyroot {
 
@@ -60,6 +61,7 @@ class DigestAhead {
     std::size_t count = 0;
     std::atomic<std::size_t> cursor{0};  // the next job the walk will ask for
     std::atomic<unsigned> running{0};    // jobs a worker is reading now
+    std::size_t hinted = 0;              // files up to here had their read-ahead hint
   };
 
   // Jobs claimed together: one job, or several small files hashed side by side.
@@ -83,6 +85,8 @@ class DigestAhead {
                unsigned char* buffer, std::uint32_t bufferSize, unsigned char* batchArena,
                std::u16string& path);
   void wakeIdleWorkers();
+  // Hints the files the walk reaches soon after file `next` of the folder; the walk's thread.
+  void hintFilesAhead(Folder& folder, std::size_t next);
 
   const ChecksumType type_;
   // How many small files are hashed at once: the lanes of the md5 path, 1 for crc.
@@ -96,6 +100,7 @@ class DigestAhead {
   unsigned idleWorkers_ = 0;
   bool stopping_ = false;
   std::u16string walkPath_;                     // used by the walk's thread only
+  ReadAheadHints hints_;                        // used by the walk's thread only
   std::unique_ptr<unsigned char[]> walkArena_;  // the walk's batches; its thread only
   std::vector<std::thread> workers_;
 };
