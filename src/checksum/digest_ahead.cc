@@ -81,7 +81,17 @@ void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view fold
       job.readAhead = toRead[i] != 0;
     }
   }
+  Folder& entered = *folder;
   chain_.enterFolder(std::move(folder));
+  hintFilesAhead(entered, 0);
+}
+
+void DigestAhead::hintFilesAhead(Folder& folder, std::size_t next) {
+  hints_.hintAhead(folder.root, next, folder.count, folder.hinted,
+                   [&folder](std::size_t i) -> const ElementRecord* {
+                     const Job& job = folder.jobs[i];
+                     return job.readAhead ? job.record : nullptr;
+                   });
 }
 
 void DigestAhead::beginFolderAhead(std::size_t parentDepth, std::u16string_view root,
@@ -286,6 +296,7 @@ DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_
   // than the file.
   if (!batchable(job) || taken.index % std::max<std::size_t>(1, batchLanes_ / 2) == 0)
     chain_.wakeIdleWorkers();
+  hintFilesAhead(folder, taken.index + 1);
   // Batches claimed on this thread go through the walk's own engine and buffers.
   Tools tools{context.crc_.get(), context.buffer_.get(), context.bufferSize_,
               walkLaneBuffers_.get(), &walkPath_};

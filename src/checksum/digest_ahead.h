@@ -19,6 +19,7 @@
 #include "base/element_record.h"
 #include "base/read_ahead_chain.h"
 #include "checksum/crc32.h"
+#include "checksum/read_ahead_hints.h"
 
 namespace Tallyroot {
 
@@ -75,6 +76,7 @@ class DigestAhead {
     // No job before this one can be claimed ahead any more: the search for work starts here.
     // Under the chain's lock.
     std::size_t noneClaimableBefore = 0;
+    std::size_t hinted = 0;  // files up to here had their read-ahead hint; the walk's thread
   };
   using Chain = ReadAheadChain<Job, FolderRoot>;
   using Folder = Chain::Folder;
@@ -123,6 +125,8 @@ class DigestAhead {
   // counts them running. Small files go through the lanes, which take more small files on the
   // way for as long as there are any and `awaited` (if any) is not done.
   void compute(Folder& folder, const Batch& batch, bool counted, Tools& tools, const Job* awaited);
+  // Hints the files the walk reaches soon after file `next` of the folder; the walk's thread.
+  void hintFilesAhead(Folder& folder, std::size_t next);
   // Publishes a job's result; a job the chain counts running is then no longer.
   void publish(Folder& folder, Job& job, bool ok, bool counted);
 
@@ -132,6 +136,7 @@ class DigestAhead {
   const std::size_t lookahead_;
   Chain chain_;
   std::u16string walkPath_;                           // used by the walk's thread only
+  ReadAheadHints hints_;                              // used by the walk's thread only
   std::unique_ptr<unsigned char[]> walkLaneBuffers_;  // the walk's lanes; its thread only
   std::vector<std::thread> workers_;
 };

@@ -1,0 +1,25 @@
+#include "checksum/read_ahead_hints.h"
+
+#include "base/element_paths.h"
+#include "platform/read_hint.h"
+
+namespace Tallyroot {
+
+ReadAheadHints::ReadAheadHints() : hint_(platform::hintWillRead) {}
+
+void ReadAheadHints::consider(std::u16string_view root, const ElementRecord& record) {
+  // An empty file has nothing to fetch; an entry that is neither file nor folder is never
+  // opened ahead of its turn.
+  if (record.size() == 0 || (record.dwFileAttributes & platform::kAttributeSystem) != 0) return;
+  if (!uncached_ && ++sinceProbe_ < kProbeEvery) return;
+  sinceProbe_ = 0;
+  formatFullPath(path_, root, record.pathView());
+  if (hint_(path_, record.size())) {
+    uncached_ = true;
+    cachedInRow_ = 0;
+  } else if (uncached_ && ++cachedInRow_ >= kCachedToStop) {
+    uncached_ = false;
+  }
+}
+
+}  // namespace Tallyroot
