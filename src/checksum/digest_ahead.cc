@@ -110,6 +110,12 @@ void DigestAhead::beginFolderAhead(std::size_t parentDepth, std::u16string_view 
     folder->jobs[i].length = files[i].length;
     folder->jobs[i].endOffset = (i == 0 ? 0 : folder->jobs[i - 1].endOffset) + files[i].length;
   }
+  // The first files of a folder the walk reaches later are hinted now: the workers may read
+  // them before the walk gets there.
+  const std::size_t hinted = std::min(files.size(), ReadAheadHints::kDistance);
+  for (std::size_t i = 0; i < hinted; ++i)
+    hintsAhead_.consider(root, files[i].relative, files[i].length, files[i].system);
+  folder->hinted = hinted;  // the walk's hints go on from there
   chain_.announceAhead(std::move(folder), parentDepth);
 }
 

@@ -46,11 +46,13 @@ class DigestAhead {
   struct ListedFile {
     std::u16string_view relative;
     std::uint64_t length = 0;
+    bool system = false;  // neither file nor folder
   };
   // The walk will enter `folderPath` below `root` later, inside the folder at `parentDepth` of
   // the chain of folders it is in: these are its files in visiting order, as a listing read
   // ahead found them. Workers may digest them before the walk gets there; the results are
-  // used only if the walk's own listing finds the same files.
+  // used only if the walk's own listing finds the same files. Called by one thread only, the
+  // one that lists ahead.
   void beginFolderAhead(std::size_t parentDepth, std::u16string_view root,
                         std::u16string_view folderPath, const std::vector<ListedFile>& files);
   // The walk leaves the innermost folder: work not taken is dropped.
@@ -135,8 +137,9 @@ class DigestAhead {
   const std::size_t batchLanes_;
   const std::size_t lookahead_;
   Chain chain_;
-  std::u16string walkPath_;                           // used by the walk's thread only
-  ReadAheadHints hints_;                              // used by the walk's thread only
+  std::u16string walkPath_;    // used by the walk's thread only
+  ReadAheadHints hints_;       // used by the walk's thread only
+  ReadAheadHints hintsAhead_;  // for folders announced ahead; beginFolderAhead's thread only
   std::unique_ptr<unsigned char[]> walkLaneBuffers_;  // the walk's lanes; its thread only
   std::vector<std::thread> workers_;
 };

@@ -7,14 +7,15 @@ namespace Tallyroot {
 
 ReadAheadHints::ReadAheadHints() : hint_(platform::hintWillRead) {}
 
-void ReadAheadHints::consider(std::u16string_view root, const ElementRecord& record) {
+void ReadAheadHints::consider(std::u16string_view root, std::u16string_view relative,
+                              std::uint64_t length, bool system) {
   // An empty file has nothing to fetch; an entry that is neither file nor folder is never
   // opened ahead of its turn.
-  if (record.size() == 0 || (record.dwFileAttributes & platform::kAttributeSystem) != 0) return;
+  if (length == 0 || system) return;
   if (!uncached_ && ++sinceProbe_ < kProbeEvery) return;
   sinceProbe_ = 0;
-  formatFullPath(path_, root, record.pathView());
-  if (hint_(path_, record.size())) {
+  formatFullPath(path_, root, relative);
+  if (hint_(path_, length)) {
     uncached_ = true;
     cachedInRow_ = 0;
   } else if (uncached_ && ++cachedInRow_ >= kCachedToStop) {

@@ -44,9 +44,16 @@ class ReadAheadHints {
     }
   }
 
+  // Hints the file `relative` below `root` now or passes over it, and learns from the hint
+  // whether files are cached; `system`: an entry that is neither file nor folder.
+  void consider(std::u16string_view root, std::u16string_view relative, std::uint64_t length,
+                bool system);
+
  private:
-  // Hints the file now or passes over it, and learns from the hint whether files are cached.
-  void consider(std::u16string_view root, const ElementRecord& record);
+  void consider(std::u16string_view root, const ElementRecord& record) {
+    consider(root, record.pathView(), record.size(),
+             (record.dwFileAttributes & platform::kAttributeSystem) != 0);
+  }
 
   HintFunction hint_;
   bool uncached_ = false;                  // files were found uncached lately

@@ -78,7 +78,7 @@ void ListingAhead::announceFiles(const Chain::Folder& folder, const Job& job,
     relative.append(name);
     if (excludes_.excludes(relative, false)) continue;
     relatives.push_back(std::move(relative));
-    files.push_back({{}, head.size()});
+    files.push_back({{}, head.size(), (head.dwFileAttributes & platform::kAttributeSystem) != 0});
   }
   for (std::size_t i = 0; i < files.size(); ++i) files[i].relative = relatives[i];
   // In the walk's visiting order: the order of its sort, by the paths below the root.
