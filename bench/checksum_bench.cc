@@ -26,16 +26,19 @@ const std::vector<unsigned char>& buffer() {
 
 using CrcPath = void (CCRC<unsigned int>::*)(const unsigned char*, std::size_t);
 
+// Over the first range(0) bytes of the buffer: 256 KiB is a piece of a file as the digest
+// reads it (in the core's cache), 4 MiB comes from farther away.
 void crcThroughput(benchmark::State& state, CrcPath path) {
   const auto& data = buffer();
+  const auto size = static_cast<std::size_t>(state.range(0));
   CCRC<unsigned int> engine;
   engine.reset();
   for (auto _ : state) {
-    (engine.*path)(data.data(), data.size());
+    (engine.*path)(data.data(), size);
     benchmark::DoNotOptimize(engine.value());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(data.size()));
+                          static_cast<std::int64_t>(size));
 }
 
 void BM_CrcByteTable(benchmark::State& state) {
@@ -52,6 +55,14 @@ void BM_CrcCarryless(benchmark::State& state) {
     return;
   }
   crcThroughput(state, &CCRC<unsigned int>::updateCarryless);
+}
+
+void BM_CrcCarrylessWide(benchmark::State& state) {
+  if (!CCRC<unsigned int>::carrylessWideAvailable()) {
+    state.SkipWithError("no 512-bit carry-less multiplication on this processor");
+    return;
+  }
+  crcThroughput(state, &CCRC<unsigned int>::updateCarrylessWide);
 }
 
 void BM_Md5(benchmark::State& state) {
@@ -92,9 +103,10 @@ void BM_Sha256Extensions(benchmark::State& state) {
   sha256Throughput(state, Sha256::Path::kShaExtensions);
 }
 
-BENCHMARK(BM_CrcByteTable);
-BENCHMARK(BM_CrcSlicing);
-BENCHMARK(BM_CrcCarryless);
+BENCHMARK(BM_CrcByteTable)->Arg(256 << 10)->Arg(4 << 20);
+BENCHMARK(BM_CrcSlicing)->Arg(256 << 10)->Arg(4 << 20);
+BENCHMARK(BM_CrcCarryless)->Arg(256 << 10)->Arg(4 << 20);
+BENCHMARK(BM_CrcCarrylessWide)->Arg(256 << 10)->Arg(4 << 20);
 BENCHMARK(BM_Md5);
 BENCHMARK(BM_Sha256Portable);
 BENCHMARK(BM_Sha256Extensions);

@@ -45,7 +45,7 @@ CCRC<unsigned int>::~CCRC() = default;
 
 void CCRC<unsigned int>::update(const unsigned char* data, std::size_t length) {
   if (carryless_ && length >= carrylessThreshold) {
-    updateCarryless(data, length);
+    updateFolding(data, length, true);  // 512 bits at a time where the processor has them
   } else {
     updateSlicing(data, length);
   }
@@ -79,6 +79,14 @@ void CCRC<unsigned int>::updateSlicing(const unsigned char* data, std::size_t le
 }
 
 void CCRC<unsigned int>::updateCarryless(const unsigned char* data, std::size_t length) {
+  updateFolding(data, length, false);
+}
+
+void CCRC<unsigned int>::updateCarrylessWide(const unsigned char* data, std::size_t length) {
+  updateFolding(data, length, true);
+}
+
+void CCRC<unsigned int>::updateFolding(const unsigned char* data, std::size_t length, bool wide) {
   if (!carryless_) {
     updateSlicing(data, length);
     return;
@@ -86,7 +94,7 @@ void CCRC<unsigned int>::updateCarryless(const unsigned char* data, std::size_t 
   // The folded remainder stands for the register and every consumed byte; its checksum from a
   // zero register, continued over the unconsumed tail, is the checksum of the whole.
   unsigned char remainder[16];
-  const std::size_t consumed = foldCarryless(value_, data, length, remainder);
+  const std::size_t consumed = foldCarryless(value_, data, length, remainder, wide);
   if (consumed == 0) {
     updateSlicing(data, length);
     return;

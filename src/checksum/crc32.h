@@ -47,10 +47,16 @@ class CCRC<unsigned int> {
   void updateBytewise(const unsigned char* data, std::size_t length);
   // Sixteen bytes per step through sixteen derived tables; portable.
   void updateSlicing(const unsigned char* data, std::size_t length);
-  // Folding with carry-less multiplication; falls back to slicing where it is not available.
+  // Folding with carry-less multiplication, 128 bits at a time; falls back to slicing where it
+  // is not available.
   void updateCarryless(const unsigned char* data, std::size_t length);
+  // The same with 512-bit registers (AVX-512 with VPCLMULQDQ), four times the blocks in
+  // flight; falls back to updateCarryless where it is not available.
+  void updateCarrylessWide(const unsigned char* data, std::size_t length);
   // Whether updateCarryless really multiplies (x86-64 with PCLMULQDQ and SSE4.1).
   bool carrylessAvailable() const { return carryless_; }
+  // Whether updateCarrylessWide really uses 512-bit registers.
+  static bool carrylessWideAvailable() { return detectCarrylessWide(); }
 
   // x^n modulo the generator polynomial, in register form (bit i holds the coefficient of
   // x^(31-i)). The register after feeding a message M to a zero register is M(x)·x^32 mod P,
@@ -68,8 +74,10 @@ class CCRC<unsigned int> {
   // Folds the whole 16-byte blocks of at least 64 bytes into one 16-byte remainder that has the
   // same checksum from a zero register as register + data have; returns the bytes consumed.
   static std::size_t foldCarryless(unsigned int reg, const unsigned char* data, std::size_t length,
-                                   unsigned char remainder[16]);
+                                   unsigned char remainder[16], bool wide);
   static bool detectCarryless();
+  static bool detectCarrylessWide();
+  void updateFolding(const unsigned char* data, std::size_t length, bool wide);
 
   unsigned int value_ = 0;           // the running register
   std::unique_ptr<Slice[]> slices_;  // slices_[0] is the byte table

@@ -18,6 +18,7 @@
 #include "checksum/crc32.h"
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -44,6 +45,11 @@ constexpr FoldConstants fold128 = foldOver(128);
 constexpr FoldConstants fold256 = foldOver(256);
 constexpr FoldConstants fold384 = foldOver(384);
 constexpr FoldConstants fold512 = foldOver(512);
+// The wide path folds four 512-bit accumulators, each four blocks side by side, over 256 bytes
+// at a time, and brings them together over three, two and one 64-byte distances.
+constexpr FoldConstants fold1024 = foldOver(1024);
+constexpr FoldConstants fold1536 = foldOver(1536);
+constexpr FoldConstants fold2048 = foldOver(2048);
 
 // The values, for reference when reading a disassembly or porting the path.
 static_assert(fold128.forHighDegrees == 0x07A0EFB3 && fold128.forLowDegrees == 0x01E0F893);
@@ -96,13 +102,87 @@ TALLYROOT_CARRYLESS_TARGET std::size_t foldBlocks(unsigned int reg, const unsign
   return consumed;
 }
 
+#define TALLYROOT_WIDE_TARGET __attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul,sse4.1")))
+
+TALLYROOT_WIDE_TARGET inline __m512i wideConstantsOf(const FoldConstants& c) {
+  const auto low = static_cast<long long>(c.forLowDegrees);
+  const auto high = static_cast<long long>(c.forHighDegrees);
+  return _mm512_set_epi64(low, high, low, high, low, high, low, high);
+}
+
+// Folds each of the four 128-bit blocks of `x` forward, as fold() does one.
+TALLYROOT_WIDE_TARGET inline __m512i foldWide(__m512i x, __m512i constants) {
+  return _mm512_xor_si512(_mm512_clmulepi64_epi128(x, constants, 0x00),
+                          _mm512_clmulepi64_epi128(x, constants, 0x11));
+}
+
+TALLYROOT_WIDE_TARGET inline __m512i loadWide(const unsigned char* p) {
+  return _mm512_loadu_si512(p);
+}
+
+// The same folding with 512-bit registers, for at least 256 bytes: sixteen blocks in flight.
+TALLYROOT_WIDE_TARGET std::size_t foldBlocksWide(unsigned int reg, const unsigned char* data,
+                                                 std::size_t length, unsigned char remainder[16]) {
+  const __m512i registerBlock =
+      _mm512_inserti32x4(_mm512_setzero_si512(), _mm_cvtsi32_si128(static_cast<int>(reg)), 0);
+  __m512i z0 = _mm512_xor_si512(loadWide(data), registerBlock);
+  __m512i z1 = loadWide(data + 64);
+  __m512i z2 = loadWide(data + 128);
+  __m512i z3 = loadWide(data + 192);
+  std::size_t consumed = 256;
+
+  const __m512i k2048 = wideConstantsOf(fold2048);
+  while (length - consumed >= 256) {
+    const unsigned char* p = data + consumed;
+    z0 = _mm512_xor_si512(foldWide(z0, k2048), loadWide(p));
+    z1 = _mm512_xor_si512(foldWide(z1, k2048), loadWide(p + 64));
+    z2 = _mm512_xor_si512(foldWide(z2, k2048), loadWide(p + 128));
+    z3 = _mm512_xor_si512(foldWide(z3, k2048), loadWide(p + 192));
+    consumed += 256;
+  }
+
+  // The four accumulators forward to the last 64 bytes, then its four blocks to the last one.
+  __m512i z = _mm512_xor_si512(foldWide(z0, wideConstantsOf(fold1536)),
+                               foldWide(z1, wideConstantsOf(fold1024)));
+  z = _mm512_xor_si512(z, _mm512_xor_si512(foldWide(z2, wideConstantsOf(fold512)), z3));
+  // Through memory rather than lane extracts, which GCC 12 warns about in its own header.
+  alignas(64) __m128i blocks[4];
+  _mm512_store_si512(blocks, z);
+  __m128i x =
+      _mm_xor_si128(fold(blocks[0], constantsOf(fold384)), fold(blocks[1], constantsOf(fold256)));
+  const __m128i k128 = constantsOf(fold128);
+  x = _mm_xor_si128(x, _mm_xor_si128(fold(blocks[2], k128), blocks[3]));
+  while (length - consumed >= 16) {
+    x = _mm_xor_si128(fold(x, k128), load(data + consumed));
+    consumed += 16;
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(remainder), x);
+  return consumed;
+}
+
+bool detectWide() {
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512vl")) return false;
+  unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+  return (ecx & (1u << 10)) != 0;  // VPCLMULQDQ
+}
+
+#undef TALLYROOT_WIDE_TARGET
 #undef TALLYROOT_CARRYLESS_TARGET
 
 }  // namespace
 
 std::size_t CCRC<unsigned int>::foldCarryless(unsigned int reg, const unsigned char* data,
-                                              std::size_t length, unsigned char remainder[16]) {
+                                              std::size_t length, unsigned char remainder[16],
+                                              bool wide) {
+  static const bool wideAvailable = detectWide();
+  if (wide && wideAvailable && length >= 256) return foldBlocksWide(reg, data, length, remainder);
   return foldBlocks(reg, data, length, remainder);
+}
+
+bool CCRC<unsigned int>::detectCarrylessWide() {
+  return detectWide();
 }
 
 bool CCRC<unsigned int>::detectCarryless() {
@@ -113,8 +193,12 @@ bool CCRC<unsigned int>::detectCarryless() {
 #else  // not x86-64: the engine stays with slicing
 
 std::size_t CCRC<unsigned int>::foldCarryless(unsigned int, const unsigned char*, std::size_t,
-                                              unsigned char[16]) {
+                                              unsigned char[16], bool) {
   return 0;
+}
+
+bool CCRC<unsigned int>::detectCarrylessWide() {
+  return false;
 }
 
 bool CCRC<unsigned int>::detectCarryless() {

@@ -26,12 +26,14 @@ constexpr NamedPath allPaths[] = {
     {"bytewise", &Engine::updateBytewise},
     {"slicing", &Engine::updateSlicing},
     {"carryless", &Engine::updateCarryless},
+    {"carryless wide", &Engine::updateCarrylessWide},
     {"update", &Engine::update},
 };
 
 constexpr NamedPath fastPaths[] = {
     {"slicing", &Engine::updateSlicing},
     {"carryless", &Engine::updateCarryless},
+    {"carryless wide", &Engine::updateCarrylessWide},
     {"update", &Engine::update},
 };
 
