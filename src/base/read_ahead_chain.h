@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/spin_pause.h"
+
 namespace Tallyroot {
 
 // The part of a job the chain looks at; each kind of work derives its jobs from it.
@@ -119,12 +121,6 @@ class ReadAheadChain {
     folders_.pop_back();
   }
 
-  // How many folders the walk is inside: the depth of the next folder it enters.
-  std::size_t depth() {
-    std::lock_guard lock(mutex_);
-    return folders_.size();
-  }
-
   // A folder below the folder at `parentDepth` of the chain, announced before the walk enters
   // it; `folder->path` names it for adopt().
   void announceAhead(std::unique_ptr<Folder> folder, std::size_t parentDepth) {
@@ -194,7 +190,7 @@ class ReadAheadChain {
     for (int spins = 0; !job.isDone();) {
       if (help()) continue;
       if (++spins < kSpins) {
-        relax();
+        platform::spinPause();
         continue;
       }
       std::unique_lock lock(doneMutex_);
@@ -268,12 +264,6 @@ class ReadAheadChain {
       if (offer(*folder)) return true;
     }
     return false;
-  }
-
-  static void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
   }
 
   std::mutex mutex_;
