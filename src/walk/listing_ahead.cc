@@ -65,22 +65,32 @@ void ListingAhead::announceFiles(const Chain::Folder& folder, const Job& job,
   if (job.isLink || !listing.complete() || listing.identity().volume != folder.volume) return;
   // The walk's records hold the path below the root: the folder's path, one separator, the name.
   const std::size_t rootPrefix = folder.root.size() + 1;
-  std::vector<std::u16string> relatives;
+  if (prefix.size() < rootPrefix) return;
+  const std::u16string_view folderBelowRoot = std::u16string_view(prefix).substr(rootPrefix);
+  // The files' paths below the root, one after another in one buffer; `files` views them
+  // once the buffer no longer grows.
+  std::u16string& relatives = relativesBuffer_;
+  relatives.clear();
+  std::vector<std::size_t> ends;
   std::vector<DigestAhead::ListedFile> files;
   for (std::size_t i = 0; i < listing.size(); ++i) {
     const platform::RecordHead& head = listing.head(i);
     const std::u16string_view name = listing.name(i);
     if (!isListedEntry(head, name, enumFlags_)) continue;
     // A path the walk's record cannot hold fails the walk's listing.
-    if (prefix.size() + name.size() > kMaxRecordPathUnits || prefix.size() < rootPrefix) return;
+    if (prefix.size() + name.size() > kMaxRecordPathUnits) return;
     if (head.isDirectory()) continue;
-    std::u16string relative = prefix.substr(rootPrefix);
-    relative.append(name);
-    if (excludes_.excludes(relative, false)) continue;
-    relatives.push_back(std::move(relative));
+    const std::size_t start = relatives.size();
+    relatives.append(folderBelowRoot).append(name);
+    if (excludes_.excludes(std::u16string_view(relatives).substr(start), false)) {
+      relatives.resize(start);
+      continue;
+    }
+    ends.push_back(relatives.size());
     files.push_back({{}, head.size(), (head.dwFileAttributes & platform::kAttributeSystem) != 0});
   }
-  for (std::size_t i = 0; i < files.size(); ++i) files[i].relative = relatives[i];
+  for (std::size_t i = 0, start = 0; i < files.size(); start = ends[i++])
+    files[i].relative = std::u16string_view(relatives).substr(start, ends[i] - start);
   // In the walk's visiting order: the order of its sort, by the paths below the root.
   std::sort(files.begin(), files.end(),
             [](const auto& a, const auto& b) { return compareNames(a.relative, b.relative) < 0; });

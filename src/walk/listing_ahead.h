@@ -70,7 +70,8 @@ class ListingAhead {
   // A copy of its own: a set matches through a buffer of its own, and the walk uses the
   // original on its thread.
   ExcludeSet excludes_;
-  std::size_t depth_ = 0;  // folders the walk is inside; the walk's thread only
+  std::size_t depth_ = 0;           // folders the walk is inside; the walk's thread only
+  std::u16string relativesBuffer_;  // announceFiles' paths; the lister's thread only
   Chain chain_;
   std::thread lister_;
 };
