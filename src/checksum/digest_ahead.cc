@@ -52,6 +52,15 @@ bool DigestAhead::sameFiles(const Folder& folder, const ElementEntry* entries, s
   return file == folder.count;
 }
 
+DigestAhead::Job& DigestAhead::placeFile(Folder& folder, std::size_t index,
+                                         std::u16string_view relative, std::uint64_t length) {
+  Job& job = folder.jobs[index];
+  job.relative = relative;
+  job.length = length;
+  job.endOffset = (index == 0 ? 0 : folder.jobs[index - 1].endOffset) + length;
+  return job;
+}
+
 void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view folderPath,
                               const ElementEntry* entries, std::size_t count,
                               const std::uint8_t* toRead) {
@@ -73,11 +82,8 @@ void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view fold
     for (std::size_t i = 0, file = 0; i < count; ++i) {
       const ElementRecord& record = *entries[i].record;
       if (record.isDirectory()) continue;
-      Job& job = folder->jobs[file++];
+      Job& job = placeFile(*folder, file++, record.pathView(), record.size());
       job.record = &record;
-      job.relative = record.pathView();
-      job.length = record.size();
-      job.endOffset = (file == 1 ? 0 : folder->jobs[file - 2].endOffset) + job.length;
       job.readAhead = toRead[i] != 0;
     }
   }
@@ -106,9 +112,7 @@ void DigestAhead::beginFolderAhead(std::size_t parentDepth, std::u16string_view 
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::size_t start = folder->names.size();
     folder->names.append(files[i].relative);
-    folder->jobs[i].relative = std::u16string_view(folder->names).substr(start);
-    folder->jobs[i].length = files[i].length;
-    folder->jobs[i].endOffset = (i == 0 ? 0 : folder->jobs[i - 1].endOffset) + files[i].length;
+    placeFile(*folder, i, std::u16string_view(folder->names).substr(start), files[i].length);
   }
   // The first files of a folder the walk reaches later are hinted now: the workers may read
   // them before the walk gets there.

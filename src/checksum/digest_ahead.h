@@ -120,6 +120,10 @@ class DigestAhead {
   // The end of the window of jobs that may be read ahead from `from` on: at most the
   // lookahead's count of files and, after the first, kBytesAhead of their lengths.
   std::size_t windowEnd(const Folder& folder, std::size_t from) const;
+  // Fills in file `index` of a folder whose files before it are filled in: its path below
+  // the root, its length and where it ends among the folder's bytes.
+  static Job& placeFile(Folder& folder, std::size_t index, std::u16string_view relative,
+                        std::uint64_t length);
   // Whether a folder announced ahead holds the files the walk found, in the same order.
   static bool sameFiles(const Folder& folder, const ElementEntry* entries, std::size_t count,
                         const std::uint8_t* toRead);
