@@ -60,6 +60,9 @@ class Action {
   // Called once after every path was walked; reports what only the whole run can tell.
   // False when the run must end as failed.
   virtual bool endRun() { return !runMustStop(); }
+  // Called instead of endRun when the walk stopped early: what the action holds back is
+  // written, so that the new list holds every line finished before the stop.
+  virtual void runStopped() {}
   // Called once before the walk. A comparing action passes over the stored lines that the
   // excludes match and refuses a list stored with another checksum type.
   virtual void configure(const ActionSettings&) {}

@@ -59,10 +59,23 @@ std::span<const ElementEntry> ListAction::siblingsAfter(const ElementRecord& rec
 }
 
 void ListAction::storeLine() {
-  if (!list_ || list_->writeLine(lineBuffer)) return;
-  // A list with lines missing must not pass for a complete one.
-  reportListWriteError(*writer, storePath_, list_->error());
+  if (list_ && !list_->writeLine(lineBuffer)) listWriteFailed();
+}
+
+bool ListAction::flushList() {
+  if (!list_ || list_->flush()) return true;
+  listWriteFailed();
+  return false;
+}
+
+void ListAction::listWriteFailed() {
+  // A list with lines missing must not pass for a complete one. Reported once: the run stops.
+  if (!runMustStop()) reportListWriteError(*writer, storePath_, list_->error());
   requestStop();
+}
+
+void ListAction::runStopped() {
+  flushList();
 }
 
 void ListAction::markFilesToRead(std::uint32_t pathIndex, const ElementEntry* entries,
@@ -91,6 +104,8 @@ bool ListAction::visitFile(std::u16string_view root, FileDigestContext& digest,
   if (!seek(root, record, pathIndex, found)) return true;
   // A new file has nothing to be compared with; it is read only when the new list needs it.
   if (found == StoredListMerge::Seek::kNew && !list_) return true;
+  // The lines before a file that takes long to read are on disk while it is read.
+  if (record.size() >= kLongReadBytes && !flushList()) return true;
   if (!digestFile(digest, pathBuffer, record, checksum)) {
     reportUnreadable(*writer, pathBuffer);
     return false;
@@ -107,6 +122,7 @@ void ListAction::endPath(std::u16string_view root, std::uint32_t pathIndex) {
 
 bool ListAction::endRun() {
   if (!runMustStop() && merge_ && !merge_->endRun()) requestStop();
+  if (!runMustStop()) flushList();
   return !runMustStop();
 }
 

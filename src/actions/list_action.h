@@ -31,6 +31,7 @@ class ListAction : public Action {
   void listingDone() override;
   void endPath(std::u16string_view root, std::uint32_t pathIndex) override;
   bool endRun() override;
+  void runStopped() override;
   void configure(const ActionSettings& settings) override;
 
  protected:
@@ -46,6 +47,12 @@ class ListAction : public Action {
   bool seek(std::u16string_view root, const ElementRecord& record, std::uint32_t pathIndex,
             StoredListMerge::Seek& found);
   void storeLine();
+  // Writes the lines the new list holds back; false (reported) when the list cannot be written.
+  bool flushList();
+  void listWriteFailed();
+  // Files at least this long take long enough to read that the lines before them are written
+  // first.
+  static constexpr std::uint64_t kLongReadBytes = 16u << 20;
   // The entries the walk visits after `record` in the folder being walked.
   std::span<const ElementEntry> siblingsAfter(const ElementRecord& record);
 

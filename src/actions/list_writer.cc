@@ -7,14 +7,26 @@ namespace Tallyroot {
 static_assert(std::endian::native == std::endian::little,
               "lists are UTF-16 little-endian and are written from memory as they are");
 
-bool ListWriter::writeLine(std::u16string_view line) {
+bool ListWriter::writeLine(std::u16string_view line, Clock::time_point now) {
   if (error_ != platform::kErrorSuccess) return false;
+  // A line that does not fit goes after what is collected, in the next piece.
+  if (pending_.size() + line.size() > kPieceUnits && !flush()) return false;
+  pending_.append(line);
+  if (pending_.size() < kPieceUnits && now - lastWrite_ < kWriteInterval) return true;
+  return flush();
+}
+
+bool ListWriter::flush() {
+  if (error_ != platform::kErrorSuccess) return false;
+  lastWrite_ = Clock::now();
+  if (pending_.empty()) return true;
   platform::ErrorCode error = platform::kErrorSuccess;
-  if (!file_->write(line.data(), static_cast<std::uint32_t>(line.size() * sizeof(char16_t)),
+  if (!file_->write(pending_.data(), static_cast<std::uint32_t>(pending_.size() * sizeof(char16_t)),
                     error)) {
     // A failure without a code still must not pass for success.
     error_ = error != platform::kErrorSuccess ? error : platform::kErrorIoDevice;
   }
+  pending_.clear();
   return error_ == platform::kErrorSuccess;
 }
 

@@ -324,6 +324,7 @@ int finishRun(const CommandLine& commandLine, const ListFiles& lists, Run& run, 
   };
 
   if (!completed) {
+    run.action->runStopped();
     // The progress text must not be left for the shell prompt to follow.
     writer.clearProgress();
     writer.endOpenLine();

@@ -313,6 +313,14 @@ TEST_F(ListTest, FailedWriteToTheNewListIsAFailure) {
   EXPECT_EQ(both.exitCode, 255);
   EXPECT_TRUE(both.out.ends_with("[e] " + shown("full2.lst") + " (0x2000001b)\n"))
       << both.out.substr(both.out.size() - 200);
+  // A list small enough to be written in one piece at the end fails there, as loudly.
+  for (int i = 0; i < 20; ++i) writeFile("small/file" + std::to_string(i), "x");
+  RunOptions nearlyFull;
+  nearlyFull.fileSizeLimit = 256;
+  const RunResult small =
+      run({"small", sw("store"), shown("small.lst"), sw("checksum"), "none"}, nearlyFull);
+  EXPECT_EQ(small.exitCode, 255);
+  EXPECT_TRUE(small.out.ends_with("[e] " + shown("small.lst") + " (0x2000001b)\n")) << small.out;
 }
 
 TEST_F(ListTest, OddNamesAreStoredAndComparedWithoutSpuriousDifferences) {
