@@ -79,6 +79,7 @@ void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view fold
     for (std::size_t i = 0; i < count; ++i) files += entries[i].record->isDirectory() ? 0 : 1;
     folder = Chain::newFolder(files);
     folder->root.assign(root);
+    folder->serial = newSerial();
     for (std::size_t i = 0, file = 0; i < count; ++i) {
       const ElementRecord& record = *entries[i].record;
       if (record.isDirectory()) continue;
@@ -106,6 +107,7 @@ void DigestAhead::beginFolderAhead(std::size_t parentDepth, std::u16string_view 
   auto folder = Chain::newFolder(files.size());
   folder->root.assign(root);
   folder->path.assign(folderPath);
+  folder->serial = newSerial();
   std::size_t units = 0;
   for (const ListedFile& file : files) units += file.relative.size();
   folder->names.reserve(units);  // the jobs' views into it must not move
@@ -178,6 +180,15 @@ bool DigestAhead::claimFirst(Folder& folder, std::size_t from, Batch& batch, boo
   return false;
 }
 
+platform::File DigestAhead::openFile(Tools& tools, const Folder& folder, const Job& job) {
+  std::u16string& path = *tools.path;
+  formatFullPath(path, folder.root, job.relative);
+  const std::size_t nameStart =
+      path.size() - splitAtLastSeparator(job.relative, platform::kNativePathStyle).name.size();
+  platform::ErrorCode error = platform::kErrorSuccess;
+  return tools.folderFiles->open(path, nameStart, folder.serial, error);
+}
+
 void DigestAhead::publish(Folder& folder, Job& job, bool ok, bool counted) {
   job.ok = ok;
   job.finish();
@@ -206,9 +217,9 @@ class DigestAhead::LaneFeed final : public Md5MessageSource {
     for (;;) {
       if (taken_ == queued_ && !refill()) return false;
       const Entry entry = queue_[taken_++];
-      formatFullPath(*tools_.path, entry.folder->root, entry.job->relative);
+      platform::File file = openFile(tools_, *entry.folder, *entry.job);
       Slot* slot = free_[--freeCount_];
-      if (!readWholeFile(*tools_.path, entry.job->length, slot->bytes)) {
+      if (!file.isOpen() || !readWholeFile(file, entry.job->length, slot->bytes)) {
         free_[freeCount_++] = slot;
         owner_.publish(*entry.folder, *entry.job, false, entry.counted);
         continue;
@@ -265,10 +276,10 @@ void DigestAhead::compute(Folder& folder, const Batch& batch, bool counted, Tool
                           const Job* awaited) {
   if (batch.count == 1 && !batchable(*batch.jobs[0])) {
     Job& job = *batch.jobs[0];
-    formatFullPath(*tools.path, folder.root, job.relative);
+    platform::File file = openFile(tools, folder, job);
     publish(folder, job,
-            computeDigest(type_, tools.crc, tools.buffer, tools.bufferSize, *tools.path, job.length,
-                          job.checksum),
+            file.isOpen() && digestOpenFile(type_, tools.crc, tools.buffer, tools.bufferSize, file,
+                                            job.length, job.checksum),
             counted);
     return;
   }
@@ -285,7 +296,8 @@ void DigestAhead::work() {
   if (batchLanes_ > 1)
     laneBuffers = std::make_unique<unsigned char[]>(batchLanes_ * kLaneBufferSize);
   std::u16string path;
-  Tools tools{crc.get(), buffer.get(), kDigestBufferSize, laneBuffers.get(), &path};
+  platform::FolderFiles folderFiles;
+  Tools tools{crc.get(), buffer.get(), kDigestBufferSize, laneBuffers.get(), &path, &folderFiles};
   for (;;) {
     Folder* folder = nullptr;
     Batch batch;
@@ -308,8 +320,9 @@ DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_
     chain_.wakeIdleWorkers();
   hintFilesAhead(folder, taken.index + 1);
   // Batches claimed on this thread go through the walk's own engine and buffers.
-  Tools tools{context.crc_.get(), context.buffer_.get(), context.bufferSize_,
-              walkLaneBuffers_.get(), &walkPath_};
+  Tools tools{context.crc_.get(),  context.buffer_.get(),
+              context.bufferSize_, walkLaneBuffers_.get(),
+              &walkPath_,          &walkFolderFiles_};
   chain_.waitUntilDone(job, [&] {
     Batch batch;
     if (job.claim()) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "base/read_ahead_chain.h"
 #include "checksum/crc32.h"
 #include "checksum/read_ahead_hints.h"
+#include "platform/file.h"
 
 namespace Tallyroot {
 
@@ -78,7 +80,8 @@ class DigestAhead {
     // No job before this one can be claimed ahead any more: the search for work starts here.
     // Under the chain's lock.
     std::size_t noneClaimableBefore = 0;
-    std::size_t hinted = 0;  // files up to here had their read-ahead hint; the walk's thread
+    std::size_t hinted = 0;    // files up to here had their read-ahead hint; the walk's thread
+    std::uint64_t serial = 0;  // this folder's own number, for opening its files by name
   };
   using Chain = ReadAheadChain<Job, FolderRoot>;
   using Folder = Chain::Folder;
@@ -96,6 +99,7 @@ class DigestAhead {
     std::uint32_t bufferSize = 0;
     unsigned char* laneBuffers = nullptr;
     std::u16string* path = nullptr;
+    platform::FolderFiles* folderFiles = nullptr;
   };
   class LaneFeed;
 
@@ -135,14 +139,21 @@ class DigestAhead {
   void hintFilesAhead(Folder& folder, std::size_t next);
   // Publishes a job's result; a job the chain counts running is then no longer.
   void publish(Folder& folder, Job& job, bool ok, bool counted);
+  // Opens the job's file for reading by its name in its folder; `tools.path` then holds its
+  // full path.
+  static platform::File openFile(Tools& tools, const Folder& folder, const Job& job);
+  // A number for a folder not numbered before.
+  std::uint64_t newSerial() { return nextSerial_.fetch_add(1) + 1; }
 
   const ChecksumType type_;
   // How many small files are hashed at once: the lanes of the md5 path, 1 for crc.
   const std::size_t batchLanes_;
   const std::size_t lookahead_;
   Chain chain_;
-  std::u16string walkPath_;    // used by the walk's thread only
-  ReadAheadHints hints_;       // used by the walk's thread only
+  std::atomic<std::uint64_t> nextSerial_{0};
+  std::u16string walkPath_;                // used by the walk's thread only
+  platform::FolderFiles walkFolderFiles_;  // used by the walk's thread only
+  ReadAheadHints hints_;                   // used by the walk's thread only
   ReadAheadHints hintsAhead_;  // for folders announced ahead; beginFolderAhead's thread only
   std::unique_ptr<unsigned char[]> walkLaneBuffers_;  // the walk's lanes; its thread only
   std::vector<std::thread> workers_;

@@ -53,7 +53,13 @@ bool computeDigest(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* bu
   platform::File file =
       platform::File::openForReading(fullPath, platform::Sharing::kReadShared, error);
   if (!file.isOpen()) return false;
+  return digestOpenFile(type, crc, buffer, bufferSize, file, expectedLength, checksum);
+}
 
+bool digestOpenFile(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* buffer,
+                    std::uint32_t bufferSize, platform::File& file, std::uint64_t expectedLength,
+                    std::uint32_t* checksum) {
+  platform::ErrorCode error = platform::kErrorSuccess;
   CHashMD5 md5;
   Sha256 sha256;
   if (type == ChecksumType::kCrc) crc->reset();

@@ -10,6 +10,7 @@
 #include "base/checksum_type.h"
 #include "base/element_record.h"
 #include "checksum/crc32.h"
+#include "platform/file.h"
 
 namespace Tallyroot {
 
@@ -79,6 +80,10 @@ bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
 bool computeDigest(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* buffer,
                    std::uint32_t bufferSize, std::u16string_view fullPath,
                    std::uint64_t expectedLength, std::uint32_t* checksum);
+// The same for a file the caller opened for shared reading.
+bool digestOpenFile(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* buffer,
+                    std::uint32_t bufferSize, platform::File& file, std::uint64_t expectedLength,
+                    std::uint32_t* checksum);
 
 // How many workers digest ahead: the number of cores (at most four) unless set here. Tests
 // set 0 to get the one-thread run and compare it with the parallel one.

@@ -1,15 +1,9 @@
 #include "checksum/whole_file.h"
 
-#include "platform/file.h"
-
 namespace Tallyroot {
 
-bool readWholeFile(std::u16string_view fullPath, std::uint64_t expectedLength,
-                   unsigned char* buffer) {
+bool readWholeFile(platform::File& file, std::uint64_t expectedLength, unsigned char* buffer) {
   platform::ErrorCode error = platform::kErrorSuccess;
-  platform::File file =
-      platform::File::openForReading(fullPath, platform::Sharing::kReadShared, error);
-  if (!file.isOpen()) return false;
   const std::uint64_t capacity = expectedLength + 1;
   std::uint64_t total = 0;
   for (;;) {

@@ -45,9 +45,39 @@ class File {
   void close();
 
  private:
+  friend class FolderFiles;
   static constexpr std::intptr_t kInvalid = -1;
+  // What every open for reading checks of the file it got (`handle`, or kInvalid with the
+  // system's error still to be taken), and how it is held.
+  static File checkOpened(std::intptr_t handle, Sharing sharing, ErrorCode& error);
   explicit File(std::intptr_t handle) : handle_(handle) {}
   std::intptr_t handle_ = kInvalid;
+};
+
+// Opens the files of one folder after another for reading, as openForReading with
+// kReadShared does: the folder is opened once and kept while the files asked for are in it,
+// so that the system looks up one name a file instead of every level of its path. The caller
+// names each folder by a number of its own; a new number opens the folder afresh, even under
+// the same path, so that a folder replaced since is never read through the old one. Holds at
+// most one folder open; one thread at a time.
+class FolderFiles {
+ public:
+  FolderFiles() = default;
+  ~FolderFiles() { closeFolder(); }
+  FolderFiles(const FolderFiles&) = delete;
+  FolderFiles& operator=(const FolderFiles&) = delete;
+
+  // `fullPath` is the file's whole path, its name starting at `nameStart` after the folder's
+  // path and a separator; `folderKey` is the caller's number for that folder.
+  File open(std::u16string_view fullPath, std::size_t nameStart, std::uint64_t folderKey,
+            ErrorCode& error);
+
+ private:
+  void closeFolder();
+
+  std::intptr_t folder_ = File::kInvalid;
+  std::uint64_t folderKey_ = 0;
+  bool folderTried_ = false;  // folderKey_ names the folder open now, or one that failed
 };
 
 }  // namespace Tallyroot::platform

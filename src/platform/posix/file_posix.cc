@@ -16,10 +16,20 @@
 
 namespace Tallyroot::platform {
 
+namespace {
+
+// Never block on a FIFO or a device, and never make a terminal the controlling one.
+constexpr int kReadFlags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+
+}  // namespace
+
 File File::openForReading(std::u16string_view path, Sharing sharing, ErrorCode& error) {
   const std::string bytes = encodePath(path);
-  // Never block on a FIFO or a device, and never make a terminal the controlling one.
-  const int fd = openLongPath(bytes, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  return checkOpened(openLongPath(bytes, kReadFlags), sharing, error);
+}
+
+File File::checkOpened(std::intptr_t handle, Sharing sharing, ErrorCode& error) {
+  const int fd = static_cast<int>(handle);
   if (fd < 0) {
     error = errorCodeFromErrno(errno);
     return File();
@@ -96,6 +106,29 @@ void File::close() {
   const int fd = static_cast<int>(std::exchange(handle_, kInvalid));
   exclusiveFiles().release(fd);
   ::close(fd);
+}
+
+File FolderFiles::open(std::u16string_view fullPath, std::size_t nameStart, std::uint64_t folderKey,
+                       ErrorCode& error) {
+  if (!folderTried_ || folderKey != folderKey_) {
+    closeFolder();
+    folderTried_ = true;
+    folderKey_ = folderKey;
+    // Only a way in for the lookups below: no permission to read the folder is needed.
+    const std::string folder = encodePath(fullPath.substr(0, nameStart));
+    folder_ = openLongPath(folder.empty() ? "/" : folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  // A folder that cannot be opened so leaves the file to the whole path, and its error.
+  if (folder_ == File::kInvalid) {
+    return File::openForReading(fullPath, Sharing::kReadShared, error);
+  }
+  const std::string name = encodePath(fullPath.substr(nameStart));
+  return File::checkOpened(::openat(static_cast<int>(folder_), name.c_str(), kReadFlags),
+                           Sharing::kReadShared, error);
+}
+
+void FolderFiles::closeFolder() {
+  if (folder_ != File::kInvalid) ::close(static_cast<int>(std::exchange(folder_, File::kInvalid)));
 }
 
 }  // namespace Tallyroot::platform

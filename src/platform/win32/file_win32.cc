@@ -26,10 +26,16 @@ File File::openForReading(std::u16string_view path, Sharing sharing, ErrorCode& 
   const DWORD shareMode = sharing == Sharing::kExclusive ? 0 : FILE_SHARE_READ;
   const HANDLE handle = ::CreateFileW(toWide(path).c_str(), GENERIC_READ, shareMode, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  return checkOpened(handle == INVALID_HANDLE_VALUE ? kInvalid : fromHandle(handle), sharing,
+                     error);
+}
+
+File File::checkOpened(std::intptr_t opened, Sharing sharing, ErrorCode& error) {
+  if (opened == kInvalid) {
     error = ::GetLastError();
     return File();
   }
+  const HANDLE handle = asHandle(opened);
   if (sharing == Sharing::kReadShared && ::GetFileType(handle) != FILE_TYPE_DISK) {
     // A pipe or a device found in a folder would block the walk on its first read.
     ::CloseHandle(handle);
@@ -88,5 +94,13 @@ void File::close() {
   if (handle_ == kInvalid) return;
   ::CloseHandle(asHandle(std::exchange(handle_, kInvalid)));
 }
+
+// Each file is opened by its whole path: CreateFileW takes no folder to open a name relative to.
+File FolderFiles::open(std::u16string_view fullPath, std::size_t /*nameStart*/,
+                       std::uint64_t /*folderKey*/, ErrorCode& error) {
+  return File::openForReading(fullPath, Sharing::kReadShared, error);
+}
+
+void FolderFiles::closeFolder() {}
 
 }  // namespace Tallyroot::platform
