@@ -22,7 +22,32 @@ inline std::uint32_t loadLittleEndian32(const unsigned char* p) {
 // Below this length the carry-less path's set-up costs more than it saves.
 constexpr std::size_t carrylessThreshold = 128;
 
+// The product of two polynomials in register form, modulo the generator polynomial: `b` is
+// multiplied by x once for every lower power of x in `a` (one right shift each).
+unsigned int multiplyModulo(unsigned int a, unsigned int b) {
+  unsigned int product = 0;
+  for (unsigned int power = 0x80000000u; a != 0; power >>= 1) {
+    if (a & power) {
+      product ^= b;
+      a ^= power;
+    }
+    b = (b >> 1) ^ ((b & 1u) ? CCRC<unsigned int>::polynomial : 0u);
+  }
+  return product;
+}
+
 }  // namespace
+
+unsigned int CCRC<unsigned int>::concatenated(unsigned int first, unsigned int second,
+                                              std::uint64_t secondLength) {
+  // x^(8·length) by squaring: x^8, x^16, x^32, ... for the bits of the length.
+  unsigned int shift = 0x80000000u;  // x^0
+  for (unsigned int square = powerOfX(8); secondLength != 0; secondLength >>= 1) {
+    if (secondLength & 1u) shift = multiplyModulo(shift, square);
+    square = multiplyModulo(square, square);
+  }
+  return multiplyModulo(first, shift) ^ second;
+}
 
 CCRC<unsigned int>::CCRC() : slices_(new Slice[sliceCount]), carryless_(detectCarryless()) {
   Slice& byteTable = slices_[0];

@@ -58,6 +58,12 @@ class CCRC<unsigned int> {
   // Whether updateCarrylessWide really uses 512-bit registers.
   static bool carrylessWideAvailable() { return detectCarrylessWide(); }
 
+  // The register of a message A followed by B, from A's and B's own registers (each fed to a
+  // zero register) and B's length in bytes. The CRC starts at 0 and is not inverted, so it is
+  // linear: A's register only moves on by B's bits, which is a product with x^(8·length).
+  static unsigned int concatenated(unsigned int first, unsigned int second,
+                                   std::uint64_t secondLength);
+
   // x^n modulo the generator polynomial, in register form (bit i holds the coefficient of
   // x^(31-i)). The register after feeding a message M to a zero register is M(x)·x^32 mod P,
   // so x^32 mod P is table()[128] = polynomial, and x^n for larger n is what the carry-less path

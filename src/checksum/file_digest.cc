@@ -1,6 +1,8 @@
 #include "checksum/file_digest.h"
 
 #include <atomic>
+#include <memory>
+#include <system_error>
 #include <thread>
 
 #include "checksum/digest_ahead.h"
@@ -14,7 +16,73 @@ namespace {
 std::atomic<int> workerCountOverride{-1};
 constexpr unsigned kMaximumWorkers = 4;
 
+// A crc of a cached file at least this long is taken in two halves at once, the second on a
+// thread of its own: each thread reads its half and folds it while the pieces are in its own
+// core's cache, so that reading and folding overlap, and the two registers are joined. The
+// halves of a file that comes from the disk are read one after the other as before, since two
+// places read at once would make a disk seek back and forth.
+std::atomic<std::uint64_t> splitCrcBytes{64u << 20};
+
+// Folds the `length` bytes of the file from `offset` on into `crc`, from a zero register,
+// reading them at their place piece by piece. The range must be there in full and, when it is
+// `last`, the file must end right after it: its last piece asks for one byte more.
+bool crcOfRange(platform::File& file, std::uint64_t offset, std::uint64_t length, bool last,
+                unsigned char* buffer, std::uint32_t bufferSize, CCRC<unsigned int>& crc) {
+  crc.reset();
+  platform::ErrorCode error = platform::kErrorSuccess;
+  std::uint64_t done = 0;
+  for (;;) {
+    const std::uint64_t left = length - done;
+    if (left == 0 && !last) return true;
+    const std::uint32_t ask =
+        left >= bufferSize ? bufferSize : static_cast<std::uint32_t>(left) + (last ? 1u : 0u);
+    std::uint32_t got = 0;
+    if (!file.readAt(buffer, ask, offset + done, got, error)) return false;
+    if (got > left) return false;  // the file grew since it was listed
+    crc.update(buffer, got);
+    done += got;
+    if (done == length && got < ask) return true;  // the file ends where the listing said
+    if (got == 0) return false;                    // it ends early: it shrank
+  }
+}
+
+// The crc of a file of `length` bytes taken in two halves at once; false as the one-piece
+// digest fails.
+bool crcInHalves(platform::File& file, std::uint64_t length, unsigned char* buffer,
+                 std::uint32_t bufferSize, CCRC<unsigned int>& crc, std::uint32_t* checksum) {
+  const std::uint64_t firstLength = length / 2;
+  const std::uint64_t secondLength = length - firstLength;
+  bool secondRead = false;
+  unsigned int second = 0;
+  std::thread helper;
+  try {
+    helper = std::thread([&] {
+      CCRC<unsigned int> own;
+      const auto ownBuffer = std::make_unique<unsigned char[]>(bufferSize);
+      secondRead =
+          crcOfRange(file, firstLength, secondLength, true, ownBuffer.get(), bufferSize, own);
+      second = own.value();
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the whole file on this one.
+    if (!crcOfRange(file, 0, length, true, buffer, bufferSize, crc)) return false;
+    checksum[0] = crc.value();
+    checksum[1] = checksum[2] = checksum[3] = 0;
+    return true;
+  }
+  const bool firstRead = crcOfRange(file, 0, firstLength, false, buffer, bufferSize, crc);
+  helper.join();
+  if (!firstRead || !secondRead) return false;
+  checksum[0] = CCRC<unsigned int>::concatenated(crc.value(), second, secondLength);
+  checksum[1] = checksum[2] = checksum[3] = 0;
+  return true;
+}
+
 }  // namespace
+
+void setSplitCrcBytesForTesting(std::uint64_t bytes) {
+  splitCrcBytes = bytes;
+}
 
 void setDigestWorkerCountForTesting(int workers) {
   workerCountOverride = workers;
@@ -59,6 +127,11 @@ bool computeDigest(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* bu
 bool digestOpenFile(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* buffer,
                     std::uint32_t bufferSize, platform::File& file, std::uint64_t expectedLength,
                     std::uint32_t* checksum) {
+  if (type == ChecksumType::kCrc && expectedLength >= splitCrcBytes.load() &&
+      digestWorkerCount() > 0 && file.cachedAt(0, expectedLength) &&
+      file.cachedAt(expectedLength / 2, expectedLength / 2)) {
+    return crcInHalves(file, expectedLength, buffer, bufferSize, *crc, checksum);
+  }
   platform::ErrorCode error = platform::kErrorSuccess;
   CHashMD5 md5;
   Sha256 sha256;

@@ -88,6 +88,9 @@ bool digestOpenFile(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* b
 // How many workers digest ahead: the number of cores (at most four) unless set here. Tests
 // set 0 to get the one-thread run and compare it with the parallel one.
 void setDigestWorkerCountForTesting(int workers);
+// A crc of a file at least `bytes` long that is in memory is taken in two halves at once
+// (64 MiB unless a test asks otherwise).
+void setSplitCrcBytesForTesting(std::uint64_t bytes);
 unsigned digestWorkerCount();
 
 }  // namespace Tallyroot

@@ -40,6 +40,15 @@ class File {
   bool isOpen() const { return handle_ != kInvalid; }
   // Reads up to `size` bytes; `bytesRead` is 0 at the end of the file.
   bool read(void* buffer, std::uint32_t size, std::uint32_t& bytesRead, ErrorCode& error);
+  // Reads up to `size` bytes at `offset`, whatever the file's position, so that several
+  // threads may read one file at once; `bytesRead` is 0 at or past the end of the file. Where
+  // the position is left afterwards differs between systems: a file is read either with read()
+  // or with readAt().
+  bool readAt(void* buffer, std::uint32_t size, std::uint64_t offset, std::uint32_t& bytesRead,
+              ErrorCode& error);
+  // Whether the bytes from `offset` on (up to `length` of them, at most the first MiB) are in
+  // memory now, so that reading them waits for no disk; false where the system cannot tell.
+  bool cachedAt(std::uint64_t offset, std::uint64_t length) const;
   // Writes all `size` bytes or fails.
   bool write(const void* data, std::uint32_t size, ErrorCode& error);
   void close();

@@ -159,6 +159,19 @@ TEST(Crc32Test, PiecewiseFeedingEqualsOneCall) {
   }
 }
 
+TEST(Crc32Test, RegistersOfTwoPartsJoinIntoThatOfTheWhole) {
+  const auto data = randomBytes(70000, 6);
+  Engine engine;
+  const unsigned int whole = run(engine, &Engine::updateBytewise, 0, data.data(), data.size());
+  for (const std::size_t split : {0, 1, 15, 16, 17, 4096, 35000, 69999, 70000}) {
+    const unsigned int first = run(engine, &Engine::updateBytewise, 0, data.data(), split);
+    const std::size_t secondLength = data.size() - split;
+    const unsigned int second =
+        run(engine, &Engine::updateBytewise, 0, data.data() + split, secondLength);
+    EXPECT_EQ(Engine::concatenated(first, second, secondLength), whole) << "split at " << split;
+  }
+}
+
 TEST(Crc32Test, ReportsWhetherCarrylessMultiplicationIsUsed) {
 #if defined(__x86_64__)
   __builtin_cpu_init();

@@ -89,5 +89,25 @@ TEST_F(FolderFilesTest, AFolderUnderANewNumberIsTheFolderThere) {
   EXPECT_EQ(contents(again), "replaced");
 }
 
+TEST_F(FolderFilesTest, ReadsAtAPlace) {
+  std::size_t nameStart = 0;
+  platform::ErrorCode error = 0;
+  platform::File file = platform::File::openForReading(full("a/two", nameStart),
+                                                       platform::Sharing::kReadShared, error);
+  ASSERT_TRUE(file.isOpen());
+  const struct {
+    std::uint64_t offset;
+    std::uint32_t size;
+    std::string expected;
+  } cases[] = {{2, 3, "con"}, {0, 64, "second"}, {5, 64, "d"}, {6, 64, ""}, {1000, 64, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    char buffer[64];
+    std::uint32_t got = 99;
+    ASSERT_TRUE(file.readAt(buffer, c.size, c.offset, got, error)) << error;
+    EXPECT_EQ(std::string(buffer, got), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace Tallyroot

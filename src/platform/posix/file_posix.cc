@@ -12,6 +12,7 @@
 #include "platform/posix/exclusive_files.h"
 #include "platform/posix/long_path.h"
 #include "platform/posix/name_encoding.h"
+#include "platform/posix/page_cache.h"
 #include "platform/posix/write_all.h"
 
 namespace Tallyroot::platform {
@@ -93,6 +94,27 @@ bool File::read(void* buffer, std::uint32_t size, std::uint32_t& bytesRead, Erro
       return false;
     }
   }
+}
+
+bool File::readAt(void* buffer, std::uint32_t size, std::uint64_t offset, std::uint32_t& bytesRead,
+                  ErrorCode& error) {
+  bytesRead = 0;
+  for (;;) {
+    const ssize_t got =
+        ::pread(static_cast<int>(handle_), buffer, size, static_cast<off_t>(offset));
+    if (got >= 0) {
+      bytesRead = static_cast<std::uint32_t>(got);
+      return true;
+    }
+    if (errno != EINTR) {
+      error = errorCodeFromErrno(errno);
+      return false;
+    }
+  }
+}
+
+bool File::cachedAt(std::uint64_t offset, std::uint64_t length) const {
+  return pagesCached(static_cast<int>(handle_), offset, length);
 }
 
 bool File::write(const void* data, std::uint32_t size, ErrorCode& error) {

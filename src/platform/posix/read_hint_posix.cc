@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,27 +7,10 @@
 
 #include "platform/posix/long_path.h"
 #include "platform/posix/name_encoding.h"
+#include "platform/posix/page_cache.h"
 #include "platform/read_hint.h"
 
 namespace Tallyroot::platform {
-namespace {
-
-// Whether the first `length` bytes of the open file are all in the page cache. Mapping the
-// file and asking mincore(2) reads nothing and touches no file time.
-bool allCached(int fd, std::size_t length) {
-  void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
-  if (map == MAP_FAILED) return false;
-  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  unsigned char resident[256];
-  const std::size_t pages = std::min<std::size_t>((length + page - 1) / page, sizeof resident);
-  bool cached = ::mincore(map, pages * page, resident) == 0 &&
-                std::all_of(resident, resident + pages, [](unsigned char r) { return r & 1; });
-  ::munmap(map, length);
-  return cached;
-}
-
-}  // namespace
-
 bool hintWillRead(std::u16string_view path, std::uint64_t length) {
   length = std::min(length, kReadHintLimit);
   // A length of 0 would advise the whole file.
@@ -41,7 +23,7 @@ bool hintWillRead(std::u16string_view path, std::uint64_t length) {
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     length = std::min(length, static_cast<std::uint64_t>(info.st_size));
     // The kernel starts the reads and returns at once; the pages stay cached after the close.
-    if (!allCached(fd, static_cast<std::size_t>(length)))
+    if (!pagesCached(fd, 0, length))
       asked = ::posix_fadvise(fd, 0, static_cast<off_t>(length), POSIX_FADV_WILLNEED) == 0;
   }
   ::close(fd);

@@ -71,6 +71,30 @@ bool File::read(void* buffer, std::uint32_t size, std::uint32_t& bytesRead, Erro
   return true;
 }
 
+bool File::readAt(void* buffer, std::uint32_t size, std::uint64_t offset, std::uint32_t& bytesRead,
+                  ErrorCode& error) {
+  // On a handle opened for synchronous reads the offset of the OVERLAPPED structure places
+  // the read, and the call returns when it is done.
+  OVERLAPPED place{};
+  place.Offset = static_cast<DWORD>(offset);
+  place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (!::ReadFile(asHandle(handle_), buffer, size, &got, &place)) {
+    const DWORD failure = ::GetLastError();
+    bytesRead = 0;
+    if (failure == ERROR_HANDLE_EOF) return true;  // at or past the end: nothing read
+    error = failure;
+    return false;
+  }
+  bytesRead = got;
+  return true;
+}
+
+// Windows offers no cheap question whether a file's pages are cached.
+bool File::cachedAt(std::uint64_t /*offset*/, std::uint64_t /*length*/) const {
+  return false;
+}
+
 bool File::write(const void* data, std::uint32_t size, ErrorCode& error) {
   const char* next = static_cast<const char*>(data);
   while (size > 0) {
