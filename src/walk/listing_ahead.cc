@@ -11,8 +11,9 @@ namespace Tallyroot {
 namespace {
 
 // Subfolders listed ahead of the walk's place in a folder: enough that the digest workers,
-// which read on into them, find work while the walk is busy with large files...
-constexpr std::size_t kLookahead = 8;
+// which read on into them, find work while the walk is busy with large files, and that the
+// reads of a cold tree are hinted well ahead...
+constexpr std::size_t kLookahead = 32;
 // ...and no more than this many entries held ahead in listings of one folder's subfolders,
 // so that wide folders do not pile up in memory; the next subfolder is listed whatever its size.
 constexpr std::size_t kEntriesAhead = 1u << 16;
@@ -133,11 +134,19 @@ std::unique_ptr<RecordedListing> ListingAhead::take(std::u16string_view folderPa
   const Chain::Taken taken =
       chain_.take([folderPath](const Job& job) { return job.path == folderPath; });
   if (!taken) return nullptr;
-  chain_.wakeIdleWorkers();  // the window moved on by one subfolder
   Job& job = taken.job();
   // Not started: the walk lists it itself, now.
-  if (job.drop()) return nullptr;
-  chain_.waitUntilDone(job, [] { return false; });
+  const bool dropped = job.drop();
+  if (!dropped) chain_.waitUntilDone(job, [] { return false; });
+  // The window moved on by one subfolder. The lister is woken at once when the listing taken
+  // was larger than its share of the entries held ahead (that bound may be what stops the
+  // lister), else once a quarter of the window is free, so that it lists several folders a
+  // wake: a wake for every small folder costs more than listing it.
+  if ((!dropped && job.entries >= kEntriesAhead / kLookahead) ||
+      (taken.index + 1) % (kLookahead / 4) == 0) {
+    chain_.wakeIdleWorkers();
+  }
+  if (dropped) return nullptr;
   return std::move(job.listing);
 }
 
