@@ -15,7 +15,12 @@ void ReadAheadHints::consider(std::u16string_view root, std::u16string_view rela
   if (!uncached_ && ++sinceProbe_ < kProbeEvery) return;
   sinceProbe_ = 0;
   formatFullPath(path_, root, relative);
-  if (hint_(path_, length)) {
+  if (uncached_ && ++sinceCheck_ < kCheckEvery) {
+    hint_(path_, length, false);
+    return;
+  }
+  sinceCheck_ = 0;
+  if (hint_(path_, length, true)) {
     uncached_ = true;
     cachedInRow_ = 0;
   } else if (uncached_ && ++cachedInRow_ >= kCachedToStop) {

@@ -3,7 +3,9 @@
 // flight as there are threads; a hint for each file some way ahead of the walk lets the disk
 // fetch many at once. With the pages in memory a hint only costs time (an open and a close),
 // so hints are given only while files are found uncached: otherwise one file in kProbeEvery
-// is hinted, which tells when the files start coming from the disk.
+// is hinted, which tells when the files start coming from the disk. Asking whether a file was
+// in memory costs more than its hint, so while files come from the disk only one hinted file
+// in kCheckEvery is asked, which tells when they come from memory again.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +19,9 @@ namespace Tallyroot {
 
 class ReadAheadHints {
  public:
-  // Hints one file (platform::hintWillRead); true when some of its bytes were not in memory.
-  using HintFunction = bool (*)(std::u16string_view path, std::uint64_t length);
+  // Hints one file (platform::hintWillRead); true when some of its bytes were not in memory,
+  // or, without `unlessCached`, whenever it was hinted.
+  using HintFunction = bool (*)(std::u16string_view path, std::uint64_t length, bool unlessCached);
 
   ReadAheadHints();
   // With another hint function, for tests.
@@ -28,8 +31,11 @@ class ReadAheadHints {
   static constexpr std::size_t kDistance = 64;
   // While files are found in memory, one in this many is hinted.
   static constexpr unsigned kProbeEvery = 64;
-  // After this many hinted files in a row were found in memory, hints are given sparingly again.
-  static constexpr unsigned kCachedToStop = 64;
+  // While files come from the disk, one hinted file in this many is asked whether it was in
+  // memory; the others are hinted without asking.
+  static constexpr unsigned kCheckEvery = 8;
+  // After this many files asked in a row were found in memory, hints are given sparingly again.
+  static constexpr unsigned kCachedToStop = 8;
 
   // Hints the files of one folder below `root` up to kDistance files past `next`, the file the
   // walk takes next (0 on entering the folder), from `hinted` on, where the folder's hints
@@ -59,6 +65,7 @@ class ReadAheadHints {
   bool uncached_ = false;                  // files were found uncached lately
   unsigned sinceProbe_ = kProbeEvery - 1;  // so that the first file is hinted
   unsigned cachedInRow_ = 0;
+  unsigned sinceCheck_ = 0;
   std::u16string path_;
 };
 

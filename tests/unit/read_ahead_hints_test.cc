@@ -23,13 +23,16 @@ using testing_support::Element;
 struct HintLog {
   std::vector<std::u16string> paths;
   std::vector<std::uint64_t> lengths;
+  std::vector<std::u16string> asked;  // the hints that asked whether the file was in memory
   std::set<std::u16string> uncached;  // full paths
 };
 HintLog* hintLog = nullptr;
 
-bool fakeHint(std::u16string_view path, std::uint64_t length) {
+bool fakeHint(std::u16string_view path, std::uint64_t length, bool unlessCached) {
   hintLog->paths.emplace_back(path);
   hintLog->lengths.push_back(length);
+  if (!unlessCached) return true;
+  hintLog->asked.emplace_back(path);
   return hintLog->uncached.count(std::u16string(path)) != 0;
 }
 
@@ -115,15 +118,23 @@ TEST_F(ReadAheadHintsTest, AnUncachedFileStartsHintsForEveryFileWithinTheDistanc
 TEST_F(ReadAheadHintsTest, HintsAreSparseAgainAfterManyCachedFilesInARow) {
   Folder folder(u"root", 400);
   log_.uncached.insert(folder.fullPath(0));
-  log_.uncached.insert(folder.fullPath(30));
   walkThrough(folder, folder.files.size());
-  // Every file up to 30 + kCachedToStop (the last cached file in a row that ends the hints),
-  // then one in kProbeEvery counted from there.
-  const std::size_t last = 30 + ReadAheadHints::kCachedToStop;
+  // Every file is hinted up to the last of kCachedToStop files asked in a row (one in
+  // kCheckEvery) that were found in memory, then one in kProbeEvery counted from there; every
+  // probe asks.
+  const std::size_t last = ReadAheadHints::kCheckEvery * ReadAheadHints::kCachedToStop;
   std::vector<std::size_t> expected;
-  for (std::size_t i = 0; i <= last; ++i) expected.push_back(i);
-  for (std::size_t i = last + kProbe; i < folder.files.size(); i += kProbe) expected.push_back(i);
+  std::vector<std::size_t> asked;
+  for (std::size_t i = 0; i <= last; ++i) {
+    expected.push_back(i);
+    if (i % ReadAheadHints::kCheckEvery == 0) asked.push_back(i);
+  }
+  for (std::size_t i = last + kProbe; i < folder.files.size(); i += kProbe) {
+    expected.push_back(i);
+    asked.push_back(i);
+  }
   EXPECT_EQ(log_.paths, pathsOf(folder, expected));
+  EXPECT_EQ(log_.asked, pathsOf(folder, asked));
 }
 
 TEST_F(ReadAheadHintsTest, PassesOverFilesNotReadAheadEmptyFilesAndEntriesThatAreNoFiles) {

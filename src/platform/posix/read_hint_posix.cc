@@ -11,7 +11,7 @@
 #include "platform/read_hint.h"
 
 namespace Tallyroot::platform {
-bool hintWillRead(std::u16string_view path, std::uint64_t length) {
+bool hintWillRead(std::u16string_view path, std::uint64_t length, bool unlessCached) {
   length = std::min(length, kReadHintLimit);
   // A length of 0 would advise the whole file.
   if (length == 0) return false;
@@ -23,7 +23,7 @@ bool hintWillRead(std::u16string_view path, std::uint64_t length) {
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     length = std::min(length, static_cast<std::uint64_t>(info.st_size));
     // The kernel starts the reads and returns at once; the pages stay cached after the close.
-    if (!pagesCached(fd, 0, length))
+    if (!unlessCached || !pagesCached(fd, 0, length))
       asked = ::posix_fadvise(fd, 0, static_cast<off_t>(length), POSIX_FADV_WILLNEED) == 0;
   }
   ::close(fd);

@@ -85,6 +85,8 @@ TEST_F(ReadHintTest, AsksForNothingWhenTheBytesAreCached) {
   const fs::path file = makeFile("warm", 5000);
   std::ifstream(file, std::ios::binary).ignore(10000);
   EXPECT_FALSE(hintWillRead(wide(file), 5000));
+  // Told not to look, it hints them anyway.
+  EXPECT_TRUE(hintWillRead(wide(file), 5000, false));
 }
 
 TEST_F(ReadHintTest, LeavesAloneWhatIsNoFileToReadWithoutBlocking) {
@@ -107,7 +109,10 @@ TEST_F(ReadHintTest, LeavesAloneWhatIsNoFileToReadWithoutBlocking) {
       {"character device", "/dev/zero", 100},
       {"length 0 of an uncached file", evicted, 0},
   };
-  for (const Case& c : cases) EXPECT_FALSE(hintWillRead(wide(c.path), c.length)) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_FALSE(hintWillRead(wide(c.path), c.length)) << c.name;
+    EXPECT_FALSE(hintWillRead(wide(c.path), c.length, false)) << c.name << ", without looking";
+  }
 }
 
 }  // namespace
