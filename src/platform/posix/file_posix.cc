@@ -81,10 +81,14 @@ File File::createNew(std::u16string_view path, ErrorCode& error) {
   return File();
 }
 
-bool File::read(void* buffer, std::uint32_t size, std::uint32_t& bytesRead, ErrorCode& error) {
+namespace {
+
+// One read call, `call()`, made again when a signal interrupted it.
+template <typename Call>
+bool readRetrying(Call call, std::uint32_t& bytesRead, ErrorCode& error) {
   bytesRead = 0;
   for (;;) {
-    const ssize_t got = ::read(static_cast<int>(handle_), buffer, size);
+    const ssize_t got = call();
     if (got >= 0) {
       bytesRead = static_cast<std::uint32_t>(got);
       return true;
@@ -96,21 +100,18 @@ bool File::read(void* buffer, std::uint32_t size, std::uint32_t& bytesRead, Erro
   }
 }
 
+}  // namespace
+
+bool File::read(void* buffer, std::uint32_t size, std::uint32_t& bytesRead, ErrorCode& error) {
+  const int fd = static_cast<int>(handle_);
+  return readRetrying([&] { return ::read(fd, buffer, size); }, bytesRead, error);
+}
+
 bool File::readAt(void* buffer, std::uint32_t size, std::uint64_t offset, std::uint32_t& bytesRead,
                   ErrorCode& error) {
-  bytesRead = 0;
-  for (;;) {
-    const ssize_t got =
-        ::pread(static_cast<int>(handle_), buffer, size, static_cast<off_t>(offset));
-    if (got >= 0) {
-      bytesRead = static_cast<std::uint32_t>(got);
-      return true;
-    }
-    if (errno != EINTR) {
-      error = errorCodeFromErrno(errno);
-      return false;
-    }
-  }
+  const int fd = static_cast<int>(handle_);
+  return readRetrying([&] { return ::pread(fd, buffer, size, static_cast<off_t>(offset)); },
+                      bytesRead, error);
 }
 
 bool File::cachedAt(std::uint64_t offset, std::uint64_t length) const {
