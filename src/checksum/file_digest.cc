@@ -46,10 +46,10 @@ bool crcOfRange(platform::File& file, std::uint64_t offset, std::uint64_t length
   }
 }
 
-// The crc of a file of `length` bytes taken in two halves at once; false as the one-piece
-// digest fails.
+// The crc of a file of `length` bytes taken in two halves at once, left as the register of
+// `crc`; false as the one-piece digest fails.
 bool crcInHalves(platform::File& file, std::uint64_t length, unsigned char* buffer,
-                 std::uint32_t bufferSize, CCRC<unsigned int>& crc, std::uint32_t* checksum) {
+                 std::uint32_t bufferSize, CCRC<unsigned int>& crc) {
   const std::uint64_t firstLength = length / 2;
   const std::uint64_t secondLength = length - firstLength;
   bool secondRead = false;
@@ -65,16 +65,12 @@ bool crcInHalves(platform::File& file, std::uint64_t length, unsigned char* buff
     });
   } catch (const std::system_error&) {
     // No thread to be had: the whole file on this one.
-    if (!crcOfRange(file, 0, length, true, buffer, bufferSize, crc)) return false;
-    checksum[0] = crc.value();
-    checksum[1] = checksum[2] = checksum[3] = 0;
-    return true;
+    return crcOfRange(file, 0, length, true, buffer, bufferSize, crc);
   }
   const bool firstRead = crcOfRange(file, 0, firstLength, false, buffer, bufferSize, crc);
   helper.join();
   if (!firstRead || !secondRead) return false;
-  checksum[0] = CCRC<unsigned int>::concatenated(crc.value(), second, secondLength);
-  checksum[1] = checksum[2] = checksum[3] = 0;
+  crc.reset(CCRC<unsigned int>::concatenated(crc.value(), second, secondLength));
   return true;
 }
 
@@ -127,44 +123,45 @@ bool computeDigest(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* bu
 bool digestOpenFile(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* buffer,
                     std::uint32_t bufferSize, platform::File& file, std::uint64_t expectedLength,
                     std::uint32_t* checksum) {
+  CHashMD5 md5;
+  Sha256 sha256;
   if (type == ChecksumType::kCrc && expectedLength >= splitCrcBytes.load() &&
       digestWorkerCount() > 0 && file.cachedAt(0, expectedLength) &&
       file.cachedAt(expectedLength / 2, expectedLength / 2)) {
-    return crcInHalves(file, expectedLength, buffer, bufferSize, *crc, checksum);
-  }
-  platform::ErrorCode error = platform::kErrorSuccess;
-  CHashMD5 md5;
-  Sha256 sha256;
-  if (type == ChecksumType::kCrc) crc->reset();
-  const auto hash = [&](const unsigned char* data, std::uint32_t size) {
-    switch (type) {
-      case ChecksumType::kCrc:
-        crc->update(data, size);
-        break;
-      case ChecksumType::kSha256:
-        sha256.update(data, size);
-        break;
-      case ChecksumType::kMd5:
-      case ChecksumType::kDate:  // types that read no contents never come here
-      case ChecksumType::kNone:
-        md5.update(data, size);
-        break;
+    if (!crcInHalves(file, expectedLength, buffer, bufferSize, *crc)) return false;
+  } else {
+    platform::ErrorCode error = platform::kErrorSuccess;
+    if (type == ChecksumType::kCrc) crc->reset();
+    const auto hash = [&](const unsigned char* data, std::uint32_t size) {
+      switch (type) {
+        case ChecksumType::kCrc:
+          crc->update(data, size);
+          break;
+        case ChecksumType::kSha256:
+          sha256.update(data, size);
+          break;
+        case ChecksumType::kMd5:
+        case ChecksumType::kDate:  // types that read no contents never come here
+        case ChecksumType::kNone:
+          md5.update(data, size);
+          break;
+      }
+    };
+    std::uint64_t total = 0;
+    for (;;) {
+      std::uint32_t got = 0;
+      if (!file.read(buffer, bufferSize, got, error)) return false;
+      if (got == 0) break;
+      total += got;
+      // A file that grew since it was listed fails anyway; no need to read the rest of it.
+      if (total > expectedLength) return false;
+      hash(buffer, got);
+      // A read of a file that returns less than asked stops at the end of the file; when the
+      // total is then the listed length, one more read would only confirm it.
+      if (got < bufferSize && total == expectedLength) break;
     }
-  };
-  std::uint64_t total = 0;
-  for (;;) {
-    std::uint32_t got = 0;
-    if (!file.read(buffer, bufferSize, got, error)) return false;
-    if (got == 0) break;
-    total += got;
-    // A file that grew since it was listed fails anyway; no need to read the rest of it.
-    if (total > expectedLength) return false;
-    hash(buffer, got);
-    // A read of a file that returns less than asked stops at the end of the file; when the
-    // total is then the listed length, one more read would only confirm it.
-    if (got < bufferSize && total == expectedLength) break;
+    if (total != expectedLength) return false;
   }
-  if (total != expectedLength) return false;
 
   switch (type) {
     case ChecksumType::kCrc:
