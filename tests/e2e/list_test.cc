@@ -298,29 +298,33 @@ TEST_F(ListTest, ListsThatAreNotOursAreRefused) {
 TEST_F(ListTest, FailedWriteToTheNewListIsAFailure) {
   if (targetIsWindows()) GTEST_SKIP() << "the full disk is simulated with a POSIX file size limit";
   for (int i = 0; i < 3000; ++i) writeFile("t/file" + std::to_string(i), "x");
-  RunOptions fullDisk;
-  fullDisk.fileSizeLimit = 4096;
-  const RunResult result =
-      run({"t", sw("store"), shown("full.lst"), sw("checksum"), "none"}, fullDisk);
-  EXPECT_EQ(result.exitCode, 255);
-  // The file size limit fails the write with EFBIG, which has no Windows twin.
-  EXPECT_NE(result.out.find("[e] " + shown("full.lst") + " (0x2000001b)\n"), std::string::npos)
-      << result.out;
-  writeFile("empty.lst", "");
-  const RunResult both = run({"t", sw("compare"), shown("empty.lst"), sw("store"),
-                              shown("full2.lst"), sw("checksum"), "none"},
-                             fullDisk);
-  EXPECT_EQ(both.exitCode, 255);
-  EXPECT_TRUE(both.out.ends_with("[e] " + shown("full2.lst") + " (0x2000001b)\n"))
-      << both.out.substr(both.out.size() - 200);
-  // A list small enough to be written in one piece at the end fails there, as loudly.
   for (int i = 0; i < 20; ++i) writeFile("small/file" + std::to_string(i), "x");
-  RunOptions nearlyFull;
-  nearlyFull.fileSizeLimit = 256;
-  const RunResult small =
-      run({"small", sw("store"), shown("small.lst"), sw("checksum"), "none"}, nearlyFull);
-  EXPECT_EQ(small.exitCode, 255);
-  EXPECT_TRUE(small.out.ends_with("[e] " + shown("small.lst") + " (0x2000001b)\n")) << small.out;
+  writeFile("empty.lst", "");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;  // before the new list's switch
+    const char* list;
+    long long fileSizeLimit;
+  };
+  const Case cases[] = {
+      {"store, the disk fills in the middle", {"t"}, "full.lst", 4096},
+      {"compare and store", {"t", sw("compare"), shown("empty.lst")}, "full2.lst", 4096},
+      // Small enough to be written in one piece at the end: it fails there, as loudly.
+      {"store of a list written only at the end", {"small"}, "small.lst", 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {sw("store"), shown(c.list), sw("checksum"), "none"});
+    RunOptions fullDisk;
+    fullDisk.fileSizeLimit = c.fileSizeLimit;
+    const RunResult result = run(arguments, fullDisk);
+    EXPECT_EQ(result.exitCode, 255);
+    // The file size limit fails the write with EFBIG, which has no Windows twin. The run ends
+    // with the report.
+    EXPECT_TRUE(result.out.ends_with("[e] " + shown(c.list) + " (0x2000001b)\n"))
+        << result.out.substr(result.out.size() > 200 ? result.out.size() - 200 : 0);
+  }
 }
 
 TEST_F(ListTest, OddNamesAreStoredAndComparedWithoutSpuriousDifferences) {
