@@ -69,8 +69,10 @@ bool ListAction::flushList() {
 }
 
 void ListAction::listWriteFailed() {
-  // A list with lines missing must not pass for a complete one. Reported once: the run stops.
-  if (!runMustStop()) reportListWriteError(*writer, storePath_, list_->error());
+  // A list with lines missing must not pass for a complete one. Reported once, also when the
+  // run was stopping already for another reason: the lines held back until the stop are lost.
+  if (!listErrorReported_) reportListWriteError(*writer, storePath_, list_->error());
+  listErrorReported_ = true;
   requestStop();
 }
 

@@ -70,6 +70,7 @@ class ListAction : public Action {
   std::optional<StoredListMerge> merge_;  // the stored list, when one is compared
   std::unique_ptr<ListWriter> list_;      // the new list, when one is written
   std::u16string storePath_;
+  bool listErrorReported_ = false;
 };
 
 }  // namespace Tallyroot

@@ -300,6 +300,10 @@ TEST_F(ListTest, FailedWriteToTheNewListIsAFailure) {
   for (int i = 0; i < 3000; ++i) writeFile("t/file" + std::to_string(i), "x");
   for (int i = 0; i < 20; ++i) writeFile("small/file" + std::to_string(i), "x");
   writeFile("empty.lst", "");
+  // A stored list whose last line is not one of ours: the comparison stops at the end of the
+  // walk, with the new list's lines still held back.
+  ASSERT_EQ(run({"small", sw("store"), shown("broken.lst"), sw("checksum"), "none"}).exitCode, 0);
+  writeFile("broken.lst", readFile("broken.lst") + utf16le("0*zz\r\n"));
   struct Case {
     const char* name;
     std::vector<std::string> arguments;  // before the new list's switch
@@ -311,6 +315,12 @@ TEST_F(ListTest, FailedWriteToTheNewListIsAFailure) {
       {"compare and store", {"t", sw("compare"), shown("empty.lst")}, "full2.lst", 4096},
       // Small enough to be written in one piece at the end: it fails there, as loudly.
       {"store of a list written only at the end", {"small"}, "small.lst", 256},
+      // The lines held back are written when the run stops for another reason: that write
+      // fails as loudly, after the reason.
+      {"compare and store stopped by the stored list",
+       {"small", sw("compare"), shown("broken.lst")},
+       "stopped.lst",
+       256},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -321,9 +331,11 @@ TEST_F(ListTest, FailedWriteToTheNewListIsAFailure) {
     const RunResult result = run(arguments, fullDisk);
     EXPECT_EQ(result.exitCode, 255);
     // The file size limit fails the write with EFBIG, which has no Windows twin. The run ends
-    // with the report.
-    EXPECT_TRUE(result.out.ends_with("[e] " + shown(c.list) + " (0x2000001b)\n"))
+    // with the report, given once however many writes failed.
+    const std::string report = "[e] " + shown(c.list) + " (0x2000001b)\n";
+    EXPECT_TRUE(result.out.ends_with(report))
         << result.out.substr(result.out.size() > 200 ? result.out.size() - 200 : 0);
+    EXPECT_EQ(result.out.find(report), result.out.size() - report.size());
   }
 }
 
