@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   std::vector<std::u16string> arguments;
   for (int i = 1; i < argc; ++i) {
     const bool isSwitch = argv[i][0] == '-';
-    arguments.push_back(isSwitch ? Tallyroot::platform::decodeText(argv[i]) : Tallyroot::platform::decodePath(argv[i]));
+    arguments.push_back(isSwitch ? Tallyroot::platform::decodeText(argv[i])
+                                 : Tallyroot::platform::decodePath(argv[i]));
   }
   const int code = Tallyroot::runDriver(arguments);
   return code == Tallyroot::kExitFailure ? 255 : code;
