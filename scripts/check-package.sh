@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program alone (the `program` preset), installs it under a temporary prefix, makes
-# the Debian package, has lintian check it, installs the package and runs the installed program.
+# the Debian package, has lintian check it, unpacks the package into a throw-away root and runs
+# the program from there: the machine the check runs on is left as it was.
 # Prints one line per check and, at the end, "package: N passed, N failed"; exits non-zero when a
 # check failed.
 set -uo pipefail
@@ -8,9 +9,7 @@ cd "$(dirname "$0")/.."
 
 build=build/program
 work=$(mktemp -d)
-installed_package=""
 cleanup() {
-  if [ -n "$installed_package" ]; then dpkg -r tallyroot >/dev/null 2>&1 || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -72,19 +71,13 @@ completion_offers_switches() {
     [[ "${COMPREPLY[*]}" == "sha256" ]]'
 }
 
-installed_package_runs() {
-  local deb
+unpacked_package_runs() {
+  local deb root="$work/root"
   deb=$(ls "$build"/package/tallyroot_*.deb)
-  if [ "$(id -u)" -eq 0 ]; then
-    dpkg -i "$deb" || return 1
-    installed_package=yes
-    local program=/usr/bin/tallyroot
-    man -w tallyroot || return 1
-  else
-    # Without root the package is unpacked instead of installed.
-    dpkg-deb -x "$deb" "$work/unpacked" || return 1
-    local program="$work/unpacked/usr/bin/tallyroot"
-  fi
+  dpkg-deb -x "$deb" "$root" || return 1
+  local program="$root/usr/bin/tallyroot"
+  test -f "$root/usr/share/man/man1/tallyroot.1.gz" || return 1
+  MANPATH="$root/usr/share/man" man -w tallyroot || return 1
   mkdir -p "$work/tree/sub" && printf abc >"$work/tree/a.txt" && printf 123456789 >"$work/tree/sub/x.txt"
   "$program" "$work/tree" -checksum crc -store "$work/list.txt" </dev/null &&
     "$program" "$work/tree" -checksum crc -compare "$work/list.txt" >"$work/differences.txt" </dev/null &&
@@ -98,7 +91,7 @@ check "the manual page has no warnings" manual_without_warnings
 check "bash completion" completion_offers_switches
 check "cpack -G DEB" make_package
 check "lintian accepts the package" lintian_accepts
-check "the installed package runs" installed_package_runs
+check "the unpacked package runs" unpacked_package_runs
 
 echo "package: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -31,17 +31,23 @@ timed() {
 
 passed=0 failed=0 skipped=0
 
-# ctest: "N% tests passed, F tests failed out of T".
-count_ctest() {
-  local line f t
-  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n 1 || true)
-  if [ -z "$line" ]; then
-    failed=$((failed + 1))  # ctest did not get as far as its summary
-    return
-  fi
-  f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
-  t=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
-  passed=$((passed + t - f)) failed=$((failed + f))
+# A test run's verdict: the JUnit report it wrote ($2) counts its cases, and its exit status
+# ($1) must agree: a run that failed without a failed case in its report (a crash, a test
+# binary that did not build, a report never written) counts as one failure more.
+count_junit() {
+  local status=$1 p f s
+  shift
+  read -r p f s < <(python3 scripts/count-junit.py "$@")
+  if [ "$status" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
+  passed=$((passed + p)) failed=$((failed + f)) skipped=$((skipped + s))
+}
+
+# ctest of one preset ($1), its report in $logs/$1.xml.
+run_ctest() {
+  local name=$1 status=0
+  shift
+  "$@" ctest --preset "$name" --output-junit "$logs/$name.xml" || status=$?
+  count_junit "$status" "$logs/$name.xml"
 }
 
 # A sanitizer finding in a process whose exit status no test looks at (the program run by an
@@ -57,33 +63,37 @@ count_sanitizer_reports() {
   done
 }
 
-# A script of ours that ends with "NAME: P passed, F failed" ($1: NAME, $2: its log).
+# A script of ours that ends with "NAME: P passed, F failed" ($1: NAME, $2: its log, $3: its
+# exit status, which must agree with the count as in count_junit).
 count_plain() {
-  local line
+  local line p f
   line=$(grep -E "^$1: [0-9]+ passed, [0-9]+ failed" "$2" | tail -n 1 || true)
   if [ -z "$line" ]; then
     failed=$((failed + 1))
     return
   fi
-  passed=$((passed + $(sed -E 's/^[^:]*: ([0-9]+) passed.*/\1/' <<<"$line")))
-  failed=$((failed + $(sed -E 's/.* ([0-9]+) failed$/\1/' <<<"$line")))
+  p=$(sed -E 's/^[^:]*: ([0-9]+) passed.*/\1/' <<<"$line")
+  f=$(sed -E 's/.* ([0-9]+) failed$/\1/' <<<"$line")
+  if [ "$3" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
+  passed=$((passed + p)) failed=$((failed + f))
 }
 
 layers_stage() {
-  bash scripts/check-layers.sh | tee "$logs/layers.txt" || true
-  count_plain layers "$logs/layers.txt"
+  local status=0
+  bash scripts/check-layers.sh | tee "$logs/layers.txt" || status=$?
+  count_plain layers "$logs/layers.txt" "$status"
 }
 
 package_stage() {
-  bash scripts/check-package.sh | tee "$logs/package.txt" || true
-  count_plain package "$logs/package.txt"
+  local status=0
+  bash scripts/check-package.sh | tee "$logs/package.txt" || status=$?
+  count_plain package "$logs/package.txt" "$status"
 }
 
 native_stage() {
   cmake --preset native
   cmake --build --preset native
-  ctest --preset native | tee "$logs/native.txt" || true
-  count_ctest "$logs/native.txt"
+  run_ctest native
 }
 
 windows_stage() {
@@ -98,21 +108,15 @@ windows_stage() {
   export WINEDEBUG=-all
   export WINEPREFIX="$PWD/build/windows/wine-prefix"
 
-  ctest --preset windows | tee "$logs/windows.txt" || true
-  count_ctest "$logs/windows.txt"
+  run_ctest windows
 
   echo "End-to-end tests of Tallyroot.exe under Wine:"
+  local status=0
   TALLYROOT_E2E_WINE=1 \
   TALLYROOT_E2E_PROGRAM="$PWD/build/windows/Tallyroot.exe" \
   TALLYROOT_E2E_WINE_RUNNER="$PWD/cmake/wine-run.sh" \
-    build/native/tests/tallyroot_e2e_tests | tee "$logs/wine-e2e.txt" || true
-  # GoogleTest: "[  PASSED  ] P tests.", "[  SKIPPED ] S tests", "F FAILED TESTS".
-  local p s f
-  p=$(grep -E '^\[  PASSED  \] [0-9]+ tests?\.' "$logs/wine-e2e.txt" | grep -oE '[0-9]+' | head -n 1 || true)
-  s=$(grep -E '^\[  SKIPPED \] [0-9]+ tests?, listed below' "$logs/wine-e2e.txt" | grep -oE '[0-9]+' | head -n 1 || true)
-  f=$(grep -E '^ *[0-9]+ FAILED TESTS?' "$logs/wine-e2e.txt" | grep -oE '[0-9]+' | head -n 1 || true)
-  if [ -z "$p$f" ]; then f=1; fi  # the suite ended before its summary
-  passed=$((passed + ${p:-0})) skipped=$((skipped + ${s:-0})) failed=$((failed + ${f:-0}))
+    build/native/tests/tallyroot_e2e_tests --gtest_output="xml:$logs/wine-e2e.xml" || status=$?
+  count_junit "$status" "$logs/wine-e2e.xml"
 }
 
 # The unit and end-to-end tests built with sanitizers ($1: asan or tsan). The end-to-end tests
@@ -128,8 +132,7 @@ sanitizer_stage() {
   ASAN_OPTIONS="detect_leaks=1:log_path=$reports/asan" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan" \
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan" \
-    "${runner[@]}" ctest --preset "$name" | tee "$logs/$name.txt" || true
-  count_ctest "$logs/$name.txt"
+    run_ctest "$name" "${runner[@]}"
   count_sanitizer_reports "$reports"
 }
 
