@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Builds every build and runs every test: the check that no source folder includes a layer
-# above it (layers); the unit tests and the end-to-end tests of the native program, then the unit tests of the Windows build and the same end-to-end tests
-# against Tallyroot.exe, both under Wine; then the native unit and end-to-end tests again with
+# above it or a system header outside the platform layer (layers); the unit tests and the
+# end-to-end tests of the native program, then the unit tests of the Windows build and the same
+# end-to-end tests against Tallyroot.exe, both under Wine; the optimised (Release) builds of
+# both platforms with warnings as errors (release); then the native unit and end-to-end tests again with
 # AddressSanitizer and UndefinedBehaviorSanitizer (asan) and with ThreadSanitizer (tsan), each
 # against the program of its own build, and every fuzz target for a few seconds (fuzz); then the
-# program alone built, installed, packaged as a .deb, checked with lintian and run (package).
-# Ends with one line that counts them all, and fails when anything failed.
+# program alone built, installed, packaged as a .deb, checked with lintian and run unpacked
+# (package). Test verdicts come from the runners' JUnit reports and exit statuses. Ends with one
+# line that counts them all, and fails when anything failed.
 #
 # TALLYROOT_STAGES chooses stages, e.g. TALLYROOT_STAGES="asan tsan fuzz"; all by default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-stages=" ${TALLYROOT_STAGES:-layers native windows asan tsan fuzz package} "
+stages=" ${TALLYROOT_STAGES:-layers native windows release asan tsan fuzz package} "
 want() { [[ "$stages" == *" $1 "* ]]; }
 
 logs=$(mktemp -d)
@@ -119,6 +122,22 @@ windows_stage() {
   count_junit "$status" "$logs/wine-e2e.xml"
 }
 
+# The optimised builds of both platforms, with warnings as errors: the optimiser's own warnings
+# show only there. Each build that completes counts as one passed check.
+release_stage() {
+  local name
+  for name in native-release windows-release; do
+    if cmake --preset "$name" >"$logs/$name.txt" 2>&1 && cmake --build --preset "$name" >>"$logs/$name.txt" 2>&1; then
+      echo "release $name: built"
+      passed=$((passed + 1))
+    else
+      cat "$logs/$name.txt"
+      echo "release $name: FAILED"
+      failed=$((failed + 1))
+    fi
+  done
+}
+
 # The unit and end-to-end tests built with sanitizers ($1: asan or tsan). The end-to-end tests
 # run the program of the same build, so its findings count too.
 sanitizer_stage() {
@@ -163,6 +182,7 @@ fuzz_stage() {
 if want layers; then timed layers layers_stage; fi
 if want native; then timed native native_stage; fi
 if want windows; then timed windows windows_stage; fi
+if want release; then timed release release_stage; fi
 if want asan; then timed asan sanitizer_stage asan; fi
 if want tsan; then timed tsan sanitizer_stage tsan; fi
 if want fuzz; then timed fuzz fuzz_stage; fi
