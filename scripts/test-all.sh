@@ -5,6 +5,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (asan) and with ThreadSanitizer (tsan), each
 # against the program of its own build, and every fuzz target for a few seconds (fuzz); then the
 # program alone built, installed, packaged as a .deb, checked with lintian and run (package).
+# The windows stage also builds the zip and the MSI of Tallyroot.exe and installs, runs and
+# uninstalls the MSI under Wine.
 # Ends with one line that counts them all, and fails when anything failed.
 #
 # TALLYROOT_STAGES chooses stages, e.g. TALLYROOT_STAGES="asan tsan fuzz"; all by default.
@@ -113,6 +115,10 @@ windows_stage() {
   f=$(grep -E '^ *[0-9]+ FAILED TESTS?' "$logs/wine-e2e.txt" | grep -oE '[0-9]+' | head -n 1 || true)
   if [ -z "$p$f" ]; then f=1; fi  # the suite ended before its summary
   passed=$((passed + ${p:-0})) skipped=$((skipped + ${s:-0})) failed=$((failed + ${f:-0}))
+
+  # The zip and the MSI, and the installer's round trip under Wine in a prefix of its own.
+  bash scripts/check-windows-installer.sh | tee "$logs/installer.txt" || true
+  count_plain installer "$logs/installer.txt"
 }
 
 # The unit and end-to-end tests built with sanitizers ($1: asan or tsan). The end-to-end tests
