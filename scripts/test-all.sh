@@ -7,8 +7,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (asan) and with ThreadSanitizer (tsan), each
 # against the program of its own build, and every fuzz target for a few seconds (fuzz); then the
 # program alone built, installed, packaged as a .deb, checked with lintian and run unpacked
-# (package). Test verdicts come from the runners' JUnit reports and exit statuses. Ends with one
-# line that counts them all, and fails when anything failed.
+# (package). The windows stage also builds the zip and the MSI of Tallyroot.exe and installs,
+# runs and uninstalls the MSI under Wine. Test verdicts come from the runners' JUnit reports and
+# exit statuses. Ends with one line that counts them all, and fails when anything failed.
 #
 # TALLYROOT_STAGES chooses stages, e.g. TALLYROOT_STAGES="asan tsan fuzz"; all by default.
 set -euo pipefail
@@ -120,6 +121,11 @@ windows_stage() {
   TALLYROOT_E2E_WINE_RUNNER="$PWD/cmake/wine-run.sh" \
     build/native/tests/tallyroot_e2e_tests --gtest_output="xml:$logs/wine-e2e.xml" || status=$?
   count_junit "$status" "$logs/wine-e2e.xml"
+
+  # The zip and the MSI, and the installer's round trip under Wine in a prefix of its own.
+  status=0
+  bash scripts/check-windows-installer.sh | tee "$logs/installer.txt" || status=$?
+  count_plain installer "$logs/installer.txt" "$status"
 }
 
 # The optimised builds of both platforms, with warnings as errors: the optimiser's own warnings

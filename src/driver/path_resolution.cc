@@ -147,6 +147,43 @@ void collapseParentSegments(std::u16string& path, PathRoot root, char16_t separa
   }
 }
 
+bool consistsOfDots(std::u16string_view name) {
+  return name.find_first_not_of(kDot) == std::u16string_view::npos;
+}
+
+// The system does not keep dots at the end of a name, nor spaces at the end of the last one: it
+// opens C:\data\sw for C:\data\sw.. or "C:\data\sw ", and C:\data\b\c for C:\data\b.\c. The
+// name ends are cut here the same way, so that the path checked, walked and shown is the one the
+// system reaches. A name followed by a separator loses all its trailing dots (the system takes
+// one per pass; all of them keeps a second normalisation from changing anything), the last name
+// its trailing dots and spaces, which may leave the path ending in its separator. A name of
+// dots only is kept: `.` and `..` left in relative text cannot be resolved, and `...` is a name.
+void trimNameEnds(std::u16string& path, PathRoot root) {
+  std::size_t out = root.end;
+  std::size_t pos = root.end;
+  while (pos < path.size()) {
+    std::size_t end = path.find(kBackslash, pos);
+    const bool last = end == std::u16string::npos;
+    if (last) end = path.size();
+    const std::u16string_view name(path.data() + pos, end - pos);
+    std::size_t kept = name.size();
+    if (!consistsOfDots(name)) {
+      const std::u16string_view cut = last ? u". " : u".";
+      const std::size_t lastKept = name.find_last_not_of(cut);
+      kept = lastKept == std::u16string_view::npos ? 0 : lastKept + 1;
+    }
+    // The kept part moves left over what was cut before it; `out` never passes `pos`.
+    std::copy(path.begin() + static_cast<std::ptrdiff_t>(pos),
+              path.begin() + static_cast<std::ptrdiff_t>(pos + kept),
+              path.begin() + static_cast<std::ptrdiff_t>(out));
+    out += kept;
+    if (last) break;
+    path[out++] = kBackslash;
+    pos = end + 1;
+  }
+  path.resize(out);
+}
+
 // C:x, C:, C:.. : a drive letter and a colon not followed by a backslash. Such a path is
 // relative to the drive's own current folder. C:/x is not: the system reads that slash as the
 // root, so it is left as written, like any other absolute path.
@@ -165,11 +202,59 @@ bool isOnDrive(std::u16string_view path, char16_t letter) {
          upperCaseDriveLetter(path[0]) == upperCaseDriveLetter(letter);
 }
 
+// The system takes a slash for a backslash everywhere but in a verbatim path: C:/data/a.txt and
+// sub/a.txt name what C:\data\a.txt and sub\a.txt name. Every path the program goes on with
+// has backslashes only, so that it is split, shown and stored as the system would name it.
+std::u16string withWindowsSeparators(std::u16string_view path) {
+  std::u16string converted(path);
+  std::replace(converted.begin(), converted.end(), u'/', kBackslash);
+  return converted;
+}
+
+// The root of an absolute Windows path without its separator: C: for C:\work, \\server\share for
+// \\server\share\dir; empty for a path with no such root.
+std::u16string_view rootWithoutSeparator(std::u16string_view path) {
+  const PathRoot root = findWindowsRoot(path);
+  if (!root.anchored) return {};
+  std::u16string_view text = path.substr(0, root.end);
+  if (!text.empty() && text.back() == kBackslash) text.remove_suffix(1);
+  return text;
+}
+
+// An argument with backslashes only, joined the way the system joins it.
+std::u16string joinWindowsArgument(std::u16string_view argument, const CurrentFolders& folders) {
+  constexpr PathStyle style = PathStyle::kWindows;
+  if (isDriveRelativePath(argument, style)) {
+    const std::u16string_view rest = argument.substr(2);
+    std::u16string folder;
+    if (isOnDrive(folders.directory, argument[0])) {
+      folder = folders.directory;
+    } else {
+      const char16_t drive = upperCaseDriveLetter(argument[0]);
+      if (folders.driveFolder) folder = folders.driveFolder(drive);
+      // A remembered folder that is not an absolute path on this drive is not one to trust.
+      if (!isOnDrive(folder, drive)) folder = std::u16string{drive, u':', kBackslash};
+    }
+    // C: alone is the folder itself, without a separator added.
+    return rest.empty() ? folder : joinAddingMissingSeparator(folder, rest, style);
+  }
+  if (isAbsolutePath(argument, style)) return std::u16string(argument);
+  // \data\x starts at the root of the current directory's drive or share.
+  if (!argument.empty() && argument[0] == kBackslash) {
+    std::u16string joined(rootWithoutSeparator(folders.directory));
+    joined.append(argument);
+    return joined;
+  }
+  return joinAddingMissingSeparator(folders.directory, argument, style);
+}
+
 }  // namespace
 
 bool isAbsolutePath(std::u16string_view path, PathStyle style) {
   if (style == PathStyle::kWindows) {
-    return (path.size() >= 2 && path[1] == u':') || startsWithTwoBackslashes(path);
+    const auto isSeparator = [](char16_t c) { return c == kBackslash || c == u'/'; };
+    return (path.size() >= 2 && path[1] == u':') ||
+           (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]));
   }
   return !path.empty() && path[0] == u'/';
 }
@@ -189,23 +274,14 @@ void normalisePath(std::u16string& path, PathStyle style) {
   // //a is /a.
   collapseSeparatorRuns(path, style == PathStyle::kPosix ? 0 : root.end, separator);
   collapseParentSegments(path, root, separator);
+  if (style == PathStyle::kWindows) trimNameEnds(path, root);
 }
 
 std::u16string joinToCurrentFolder(std::u16string_view argument, const CurrentFolders& folders,
                                    PathStyle style) {
-  if (isDriveRelativePath(argument, style)) {
-    const std::u16string_view rest = argument.substr(2);
-    std::u16string folder;
-    if (isOnDrive(folders.directory, argument[0])) {
-      folder = folders.directory;
-    } else {
-      const char16_t drive = upperCaseDriveLetter(argument[0]);
-      if (folders.driveFolder) folder = folders.driveFolder(drive);
-      // A remembered folder that is not an absolute path on this drive is not one to trust.
-      if (!isOnDrive(folder, drive)) folder = std::u16string{drive, u':', kBackslash};
-    }
-    // C: alone is the folder itself, without a separator added.
-    return rest.empty() ? folder : joinAddingMissingSeparator(folder, rest, style);
+  if (style == PathStyle::kWindows && !isVerbatimWindowsPath(argument)) {
+    const std::u16string withBackslashes = withWindowsSeparators(argument);
+    return joinWindowsArgument(withBackslashes, folders);
   }
   if (isAbsolutePath(argument, style)) return std::u16string(argument);
   return joinAddingMissingSeparator(folders.directory, argument, style);

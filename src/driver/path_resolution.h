@@ -14,15 +14,16 @@
 namespace Tallyroot {
 
 // True for a path that is not joined to the current directory. Windows: a second character that
-// is a colon (C:\data, and the drive-relative C:data), or two leading backslashes (UNC paths,
-// \\?\ and \\.\). A single leading backslash is joined like any relative path. POSIX: a leading
-// slash.
+// is a colon (C:\data, and the drive-relative C:data), or two leading separators, backslash or
+// slash (UNC paths, \\?\ and \\.\). A single leading separator is not: it names the root of the
+// current directory's drive or share. POSIX: a leading slash.
 bool isAbsolutePath(std::u16string_view path, platform::PathStyle style);
 
 // Removes `.` segments, `..` segments together with the component before them, and doubled
 // separators, in place; it only ever removes characters. A `..` never climbs above the root
-// (C:\, \\server\share\ or /); a trailing separator stays. Windows paths that begin with \\?\ or
-// \\.\ are handed to the system verbatim and are left unchanged.
+// (C:\, \\server\share\ or /); a trailing separator stays. Windows paths lose the dots at the
+// end of each name and the spaces at the end of the last one, as the system drops them. Windows
+// paths that begin with \\?\ or \\.\ are handed to the system verbatim and are left unchanged.
 void normalisePath(std::u16string& path, platform::PathStyle style);
 
 // The current folders a relative argument is resolved against: the process's current directory
@@ -36,7 +37,9 @@ struct CurrentFolders {
 };
 
 // The text an argument names before normalising: the argument itself when it is absolute, joined
-// to the current directory when it is relative. A Windows drive-relative argument (C:x, C:.,
+// to the current directory when it is relative. On Windows every slash becomes a backslash first
+// (outside \\?\ and \\.\ paths); an argument with one leading separator (\data) is joined to the
+// root of the current directory (C: or \\server\share); a drive-relative argument (C:x, C:.,
 // C:..\x, C:) is joined to that drive's current folder: the current directory when it lies on
 // that drive, else the drive's remembered folder, else the drive's root.
 std::u16string joinToCurrentFolder(std::u16string_view argument, const CurrentFolders& folders,

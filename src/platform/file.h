@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/error_codes.h"
@@ -87,6 +88,7 @@ class FolderFiles {
   std::intptr_t folder_ = File::kInvalid;
   std::uint64_t folderKey_ = 0;
   bool folderTried_ = false;  // folderKey_ names the folder open now, or one that failed
+  std::wstring folderPath_;   // Windows: the folder's path as it is handed to the system
 };
 
 }  // namespace Tallyroot::platform

@@ -93,6 +93,23 @@ TEST_F(TerminalTest, RedirectedRunShowsOnlyFinishedOnScreen) {
   EXPECT_NE(readFile("differences.txt").find("[+] "), std::string::npos);
 }
 
+// Result lines show every name as it is named, as the progress line does: on Windows they go to
+// the console as UTF-16, not through the code page, where all three would be question marks.
+TEST_F(TerminalTest, NamesOutsideTheCodePageShowOnScreenAsTheyAre) {
+  const std::string omega = "\xce\xa9.txt";
+  const std::string nihon = "\xe6\x97\xa5\xe6\x9c\xac.txt";
+  const std::string tokyo = "\xe6\x9d\xb1\xe4\xba\xac.txt";
+  writeFile("t/" + omega, "1");
+  writeFile("t/" + nihon, "22");
+  writeFile("t/" + tokyo, "333");
+  std::string raw;
+  const std::string screen = screenAfter(program() + " t " + sw("checksum") + " none", raw);
+  EXPECT_NE(screen.find(shown("t/" + omega) + "\n   -> length: 1\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(shown("t/" + nihon) + "\n   -> length: 2\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(shown("t/" + tokyo) + "\n   -> length: 3\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("finished"), std::string::npos) << screen;
+}
+
 TEST_F(TerminalTest, LongProgressTextNeverWraps) {
   if (targetIsWindows())
     GTEST_SKIP() << "the Windows console wraps a long progress line and blanks both rows";

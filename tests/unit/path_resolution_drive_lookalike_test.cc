@@ -22,10 +22,10 @@ TEST(PathResolutionDriveLookalike, NameWithAColonAfterParentStaysBelowTheCurrent
     PathStyle style;
   };
   const Case cases[] = {
-      {uR"(C:\w)", uR"(x\..\y:.)", uR"(C:\w\y:.)", PathStyle::kWindows},
+      {uR"(C:\w)", uR"(x\..\y:.)", uR"(C:\w\y:)", PathStyle::kWindows},
       {uR"(C:\w\x)", uR"(..\y:z)", uR"(C:\w\y:z)", PathStyle::kWindows},
-      {uR"(C:\x.)", uR"(\..\v:.)", uR"(C:\v:.)", PathStyle::kWindows},
-      {uR"(\\server\share\x)", uR"(..\y:.)", uR"(\\server\share\y:.)", PathStyle::kWindows},
+      {uR"(C:\x.)", uR"(\..\v:.)", uR"(C:\v:)", PathStyle::kWindows},
+      {uR"(\\server\share\x)", uR"(..\y:.)", uR"(\\server\share\y:)", PathStyle::kWindows},
       {u"/w", u"x/../y:.", u"/w/y:.", PathStyle::kPosix},
   };
   for (const Case& c : cases) {

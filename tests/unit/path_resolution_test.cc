@@ -59,14 +59,14 @@ TEST(PathResolutionWindows, ResolvesAgainstAFolderBelowTheDriveRoot) {
   expectResolutions(
       uR"(C:\work\dir)",
       {
-          // Relative forms are joined, also one with a single leading backslash.
+          // Relative forms are joined; one with a single leading backslash starts at the drive.
           {u"x", uR"(C:\work\dir\x)"},
           {uR"(.\x)", uR"(C:\work\dir\x)"},
           {uR"(.\.\x)", uR"(C:\work\dir\x)"},
           {u".", uR"(C:\work\dir)"},
           {u"..", uR"(C:\work)"},
           {uR"(..\..\..\x)", uR"(C:\x)"},
-          {uR"(\foo)", uR"(C:\work\dir\foo)"},
+          {uR"(\foo)", uR"(C:\foo)"},
           {uR"(x\.\.\y)", uR"(C:\work\dir\x\y)"},
           {uR"(x\\\y\)", uR"(C:\work\dir\x\y\)"},
           {uR"(x\y\..)", uR"(C:\work\dir\x)"},
@@ -75,8 +75,8 @@ TEST(PathResolutionWindows, ResolvesAgainstAFolderBelowTheDriveRoot) {
           {uR"(a\...\b)", uR"(C:\work\dir\a\...\b)"},
           {uR"(a\.hidden)", uR"(C:\work\dir\a\.hidden)"},
           {uR"(a\..b\c)", uR"(C:\work\dir\a\..b\c)"},
-          {uR"(a\b..\c)", uR"(C:\work\dir\a\b..\c)"},
-          {uR"(a\b.)", uR"(C:\work\dir\a\b.)"},
+          {uR"(a\b..c\d)", uR"(C:\work\dir\a\b..c\d)"},
+          {uR"(a\.b)", uR"(C:\work\dir\a\.b)"},
           // Absolute drive paths: `..` never climbs above C:\.
           {uR"(C:\a\.\b)", uR"(C:\a\b)"},
           {uR"(C:\a\..\b)", uR"(C:\b)"},
@@ -95,9 +95,9 @@ TEST(PathResolutionWindows, ResolvesAgainstAFolderBelowTheDriveRoot) {
                           // An empty component is no component: `..` removes the one before it.
           {uR"(C:\a\\..\b)", uR"(C:\b)"},
           {uR"(x\\..\y)", uR"(C:\work\dir\y)"},
-          // Only the backslash separates.
-          {u"C:/a/../b", u"C:/a/../b"},
-          {u"a/./b", uR"(C:\work\dir\a/./b)"},
+          // A slash separates as a backslash does.
+          {u"C:/a/../b", uR"(C:\b)"},
+          {u"a/./b", uR"(C:\work\dir\a\b)"},
           // Verbatim and device paths go to the system as written.
           {uR"(\\?\C:\a\..\b)", uR"(\\?\C:\a\..\b)"},
           {uR"(\\?\C:\a\.\b)", uR"(\\?\C:\a\.\b)"},
@@ -178,7 +178,7 @@ TEST(PathResolutionWindows, DriveRelativeArgumentsUseTheirDrivesCurrentFolder) {
                         {u"D:..", uR"(D:\data)"},
                         {uR"(D:..\..\..\x)", uR"(D:\x)"},
                         {uR"(D:\x)", uR"(D:\x)"},
-                        {u"D:/x", u"D:/x"},  // the slash is the root to the system: not joined
+                        {u"D:/x", uR"(D:\x)"},  // the slash is the root: not joined
                         {u"E:x", uR"(E:\x)"},
                         {u"E:.", uR"(E:\)"},
                         {u"E:", uR"(E:\)"},
@@ -198,6 +198,68 @@ TEST(PathResolutionWindows, DriveRelativeArgumentsUseTheirDrivesCurrentFolder) {
   // POSIX paths have no drives: C:x is a name.
   expectResolutions(CurrentFolders{u"/w", folders.driveFolder}, {{u"C:x", u"/w/C:x"}},
                     PathStyle::kPosix);
+}
+
+// Arguments as Windows users type them: slashes, a leading separator for the root of the current
+// drive or share, names that end in dots or spaces. The same text in both styles: on POSIX a
+// backslash, a trailing dot and a trailing space are parts of a name.
+TEST(PathResolution, WindowsSpellingsResolveAsTheSystemResolvesThem) {
+  struct Case {
+    std::u16string_view argument;
+    std::u16string_view windows;  // against Z:\tmp\t
+    std::u16string_view posix;    // against /tmp/t
+  };
+  const Case cases[] = {
+      // A slash is a separator, and every resolved Windows path has backslashes only.
+      {u"sw/a.txt", uR"(Z:\tmp\t\sw\a.txt)", u"/tmp/t/sw/a.txt"},
+      {u"sw/sub/", uR"(Z:\tmp\t\sw\sub\)", u"/tmp/t/sw/sub/"},
+      {u"Z:/tmp/t/sw/a.txt", uR"(Z:\tmp\t\sw\a.txt)", u"/tmp/t/Z:/tmp/t/sw/a.txt"},
+      {u"z:/tmp//t/./sw/", uR"(z:\tmp\t\sw\)", u"/tmp/t/z:/tmp/t/sw/"},
+      {uR"(sw\sub/../a.txt)", uR"(Z:\tmp\t\sw\a.txt)", u"/tmp/t/a.txt"},
+      {u"./sw", uR"(Z:\tmp\t\sw)", u"/tmp/t/sw"},
+      {u"//server/share/x/../y", uR"(\\server\share\y)", u"/server/share/y"},
+      {u"Z:sw/a.txt", uR"(Z:\tmp\t\sw\a.txt)", u"/tmp/t/Z:sw/a.txt"},
+      // One leading separator: the root of the current directory's drive.
+      {uR"(\data\x)", uR"(Z:\data\x)", uR"(/tmp/t/\data\x)"},
+      {u"/data/x", uR"(Z:\data\x)", u"/data/x"},
+      {uR"(\..\x)", uR"(Z:\x)", uR"(/tmp/t/\..\x)"},
+      {u"/", uR"(Z:\)", u"/"},
+      {uR"(\)", uR"(Z:\)", uR"(/tmp/t/\)"},
+      // The last name loses its trailing dots and spaces, every other name its trailing dots.
+      {u"sw ", uR"(Z:\tmp\t\sw)", u"/tmp/t/sw "},
+      {u"sw..", uR"(Z:\tmp\t\sw)", u"/tmp/t/sw.."},
+      {u"sw. . ", uR"(Z:\tmp\t\sw)", u"/tmp/t/sw. . "},
+      {uR"(a\b.)", uR"(Z:\tmp\t\a\b)", uR"(/tmp/t/a\b.)"},
+      {u"sw./a.txt", uR"(Z:\tmp\t\sw\a.txt)", u"/tmp/t/sw./a.txt"},
+      {uR"(a\b..\c)", uR"(Z:\tmp\t\a\b\c)", uR"(/tmp/t/a\b..\c)"},
+      {u"sw./", uR"(Z:\tmp\t\sw\)", u"/tmp/t/sw./"},
+      {u"sw /a.txt", uR"(Z:\tmp\t\sw \a.txt)", u"/tmp/t/sw /a.txt"},
+      {u"sw /", uR"(Z:\tmp\t\sw \)", u"/tmp/t/sw /"},
+      {u"Z:sw.", uR"(Z:\tmp\t\sw)", u"/tmp/t/Z:sw."},
+      {u"\u03a9.txt. ", u"Z:\\tmp\\t\\\u03a9.txt", u"/tmp/t/\u03a9.txt. "},
+      // A name of dots only is not cut; one of dots and spaces at the end goes whole.
+      {uR"(a\...\b)", uR"(Z:\tmp\t\a\...\b)", uR"(/tmp/t/a\...\b)"},
+      {u"...", uR"(Z:\tmp\t\)", u"/tmp/t/..."},
+      {uR"(sw\. .)", uR"(Z:\tmp\t\sw\)", uR"(/tmp/t/sw\. .)"},
+      // A verbatim path is passed on as written, slashes, dots and spaces included.
+      {uR"(\\?\Z:\tmp\sw. )", uR"(\\?\Z:\tmp\sw. )", uR"(/tmp/t/\\?\Z:\tmp\sw. )"},
+      {uR"(\\?\Z:\tmp/sw)", uR"(\\?\Z:\tmp/sw)", uR"(/tmp/t/\\?\Z:\tmp/sw)"},
+  };
+  std::vector<ResolutionCase> windows;
+  std::vector<ResolutionCase> posix;
+  for (const Case& c : cases) {
+    windows.push_back({c.argument, c.windows});
+    posix.push_back({c.argument, c.posix});
+  }
+  expectResolutions(uR"(Z:\tmp\t)", windows, PathStyle::kWindows);
+  expectResolutions(u"/tmp/t", posix, PathStyle::kPosix);
+
+  // On a share, the leading separator names the share's root.
+  expectResolutions(uR"(\\server\share\dir)",
+                    {{uR"(\x)", uR"(\\server\share\x)"},
+                     {u"/x/", uR"(\\server\share\x\)"},
+                     {uR"(\..)", uR"(\\server\share\)"}},
+                    PathStyle::kWindows);
 }
 
 TEST(PathResolutionPosix, ResolvesAgainstAFolderBelowTheRoot) {
@@ -264,7 +326,8 @@ TEST(PathResolution, AbsolutePathsAreNotJoined) {
       {uR"(\\server\share)", PathStyle::kWindows, true},
       {uR"(\\?\C:\x)", PathStyle::kWindows, true},
       {uR"(\data)", PathStyle::kWindows, false},
-      {u"//server/share", PathStyle::kWindows, false},
+      {u"//server/share", PathStyle::kWindows, true},
+      {uR"(/\server\share)", PathStyle::kWindows, true},
       {u"/etc", PathStyle::kWindows, false},
       {u"data", PathStyle::kWindows, false},
       {u"C", PathStyle::kWindows, false},

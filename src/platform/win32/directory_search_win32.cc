@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "platform/directory_search.h"
+#include "platform/win32/verbatim_path.h"
 #include "platform/win32/wide_text.h"
 
 namespace Tallyroot::platform {
@@ -59,8 +60,11 @@ DirectorySearch::~DirectorySearch() {
 
 ErrorCode DirectorySearch::first(std::u16string_view folderPath, FoundEntry& entry) {
   close();
-  std::wstring folder = toWide(folderPath);
-  if (folder.empty() || folder.back() != L'\\') folder.push_back(L'\\');
+  // Listed and identified through its verbatim path, so that a folder named like a device or
+  // ending in a dot or space is the one listed, at any length.
+  std::u16string withSeparator(folderPath);
+  if (withSeparator.empty() || withSeparator.back() != u'\\') withSeparator.push_back(u'\\');
+  const std::wstring folder = verbatimPath(withSeparator);
   const std::wstring pattern = folder + L'*';
   auto state = std::make_unique<State>();
   state->find = ::FindFirstFileW(pattern.c_str(), &state->found);

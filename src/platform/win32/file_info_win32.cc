@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/file_info.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/verbatim_path.h"
 
 namespace Tallyroot::platform {
 
@@ -14,7 +14,7 @@ static_assert(sizeof(WIN32_FILE_ATTRIBUTE_DATA) == offsetof(RecordHead, dwReserv
 
 ErrorCode queryFileAttributes(std::u16string_view path, RecordHead& head) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExW(toWide(path).c_str(), GetFileExInfoStandard, &data)) {
+  if (!::GetFileAttributesExW(verbatimPath(path).c_str(), GetFileExInfoStandard, &data)) {
     return ::GetLastError();
   }
   std::memcpy(static_cast<void*>(&head), &data, sizeof data);

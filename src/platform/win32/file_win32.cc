@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/file.h"
+#include "platform/win32/verbatim_path.h"
 #include "platform/win32/wide_text.h"
 
 namespace Tallyroot::platform {
@@ -24,7 +25,11 @@ File File::openForReading(std::u16string_view path, Sharing sharing, ErrorCode& 
   // A checksum list is held without sharing; a file being digested may be read by others
   // meanwhile, but nobody may write to it.
   const DWORD shareMode = sharing == Sharing::kExclusive ? 0 : FILE_SHARE_READ;
-  const HANDLE handle = ::CreateFileW(toWide(path).c_str(), GENERIC_READ, shareMode, nullptr,
+  // A file of the tree is opened by its verbatim path, so that its own name reaches it; a list
+  // is opened by the path as the user typed it, which the system normalises as it always has.
+  const std::wstring systemPath =
+      sharing == Sharing::kReadShared ? verbatimPath(path) : toWide(path);
+  const HANDLE handle = ::CreateFileW(systemPath.c_str(), GENERIC_READ, shareMode, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   return checkOpened(handle == INVALID_HANDLE_VALUE ? kInvalid : fromHandle(handle), sharing,
                      error);
@@ -120,11 +125,27 @@ void File::close() {
 }
 
 // Each file is opened by its whole path: CreateFileW takes no folder to open a name relative to.
-File FolderFiles::open(std::u16string_view fullPath, std::size_t /*nameStart*/,
-                       std::uint64_t /*folderKey*/, ErrorCode& error) {
-  return File::openForReading(fullPath, Sharing::kReadShared, error);
+// The folder's verbatim path is built once, when its first file is opened, and each name is
+// appended to it, so that every name reaches the file that has it (see verbatimPath).
+File FolderFiles::open(std::u16string_view fullPath, std::size_t nameStart, std::uint64_t folderKey,
+                       ErrorCode& error) {
+  if (!folderTried_ || folderKey != folderKey_) {
+    folderPath_ = verbatimPath(fullPath.substr(0, nameStart));
+    folderKey_ = folderKey;
+    folderTried_ = true;
+  }
+  std::wstring path = folderPath_;
+  path.append(toWide(fullPath.substr(nameStart)));
+  const DWORD shareMode = FILE_SHARE_READ;
+  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  return File::checkOpened(handle == INVALID_HANDLE_VALUE ? File::kInvalid : fromHandle(handle),
+                           Sharing::kReadShared, error);
 }
 
-void FolderFiles::closeFolder() {}
+void FolderFiles::closeFolder() {
+  folderTried_ = false;
+  folderPath_.clear();
+}
 
 }  // namespace Tallyroot::platform
