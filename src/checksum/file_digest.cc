@@ -1,5 +1,6 @@
 #include "checksum/file_digest.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <system_error>
@@ -183,6 +184,12 @@ bool digestOpenFile(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* b
 bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
                 const ElementRecord& record, std::uint32_t* checksum) {
   if (!readsContents(context.type_)) return true;
+  if (record.hasNoContents()) {
+    // A FIFO, a device or a link that leads nowhere has nothing to read: its checksum is all
+    // zeros, the same in every run, so that an unchanged entry compares equal with its line.
+    std::fill(checksum, checksum + kChecksumWords, 0u);
+    return true;
+  }
   DigestAhead::Outcome outcome = DigestAhead::Outcome::kNotAnnounced;
   if (context.ahead_) outcome = context.ahead_->take(record, checksum, context);
   const bool digested =

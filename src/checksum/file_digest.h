@@ -71,7 +71,8 @@ constexpr bool readsContents(ChecksumType type) {
 // Computes the checksum of the file at `fullPath` into `checksum` (crc: word 0, md5: the
 // four state words, sha256: the eight digest words). False when the file cannot be opened or read,
 // or when the bytes read differ from the length in `record`; `checksum` is then unchanged. Types
-// that read no file return true at once.
+// that read no file return true at once. An entry without contents (a FIFO, a device, a link
+// that cannot be followed) is not opened: its checksum is all zeros.
 bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
                 const ElementRecord& record, std::uint32_t* checksum);
 

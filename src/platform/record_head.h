@@ -12,6 +12,11 @@ inline constexpr std::uint32_t kAttributeHidden = 0x2;
 inline constexpr std::uint32_t kAttributeSystem = 0x4;
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;
 inline constexpr std::uint32_t kAttributeArchive = 0x20;
+// Windows reserves this bit for devices and never reports it in a listing. Here it marks an
+// entry that has no contents to read, whatever the platform: a FIFO, socket or device, and a
+// link that cannot be followed (its target is gone, leads round in circles or cannot be
+// examined). Such an entry is also a system entry; it is never opened for a checksum.
+inline constexpr std::uint32_t kAttributeDevice = 0x40;
 inline constexpr std::uint32_t kAttributeNormal = 0x80;
 // A reparse point; its kind (the reparse tag) is in dwReserved0.
 inline constexpr std::uint32_t kAttributeReparsePoint = 0x400;
@@ -47,6 +52,7 @@ struct RecordHead {
     nFileSizeLow = static_cast<std::uint32_t>(size);
   }
   bool isDirectory() const { return (dwFileAttributes & kAttributeDirectory) != 0; }
+  bool hasNoContents() const { return (dwFileAttributes & kAttributeDevice) != 0; }
   // A symbolic link or a junction (the entry as found in a listing). A reparse point without
   // a tag counts as a link: Wine marks its links without telling their tag.
   bool isLink() const {

@@ -131,16 +131,23 @@ TEST_F(DefaultRunTest, FifoIsASystemEntryAndNeverBlocks) {
   writeFile("s/file", "abc");
   ASSERT_EQ(::mkfifo(hostPath("s/pipe").c_str(), 0644), 0);
   EXPECT_EQ(visited(run({"s", sw("checksum"), "none"})), (std::vector<std::string>{"s/file"}));
-  // With system entries asked for, the FIFO is listed; it cannot be digested, and the run
-  // says so instead of waiting for a writer.
+  // With system entries asked for, the FIFO is listed. It has nothing to read: it is never
+  // opened (no waiting for a writer), and its checksum is zeros in every run, so that a list
+  // of an unchanged tree compares clean.
   const RunResult none = run({"s", sw("checksum"), "none", sw("system")});
   EXPECT_EQ(visited(none), (std::vector<std::string>{"s/file", "s/pipe"}));
-  const RunResult md5 = run({"s", sw("system"), sw("i")});
+  const RunResult md5 = run({"s", sw("system")});
   EXPECT_EQ(md5.exitCode, 0);
-  EXPECT_NE(md5.out.find(shown("s/pipe") + "\n[e] " + shown("s/pipe") + "\n"), std::string::npos)
+  EXPECT_NE(md5.out.find(shown("s/pipe") +
+                         "\n   -> length: 0 -> checksum: 00000000 00000000 00000000 00000000\n"),
+            std::string::npos)
       << md5.out;
-  const RunResult stops = run({"s", sw("system")});
-  EXPECT_EQ(stops.exitCode, 255);
+  EXPECT_EQ(run({"s", sw("system"), sw("store"), "s.lst"}).exitCode, 0);
+  EXPECT_TRUE(fromUtf16le(readFile("s.lst"))
+                  .ends_with("\r\n0*pipe|0|00000000 00000000 00000000 00000000\r\n"));
+  const RunResult compared = run({"s", sw("system"), sw("compare"), "s.lst", sw("status")});
+  EXPECT_EQ(compared.exitCode, 0);
+  EXPECT_EQ(compared.out, "");
 }
 
 TEST_F(DefaultRunTest, SymbolicLinksAreFollowedAndLoopsAreNotEntered) {

@@ -34,10 +34,11 @@ class EarlyStopTest : public Sandbox {
     ::unlink(hostPath("t/a").c_str());
   }
 
-  // "c" becomes a FIFO: listed with -system, it cannot be digested.
+  // "c" becomes a file that cannot be digested, whoever runs: a link to a file whose listed
+  // length (0) is not what reading it gives.
   void makeCUnreadable() {
     ASSERT_EQ(std::system(("rm -rf '" + hostPath("t/c") + "'").c_str()), 0);
-    ASSERT_EQ(::mkfifo(hostPath("t/c").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/proc/self/status", hostPath("t/c").c_str()), 0);
   }
 
   // Below "c" a chain of folders whose full path grows longer than the 32,767 units a path may
@@ -73,7 +74,6 @@ TEST_F(EarlyStopTest, NothingAfterTheStopIsReportedMissing) {
     switch (c.stop) {
       case Stop::kUnreadableFile:
         makeCUnreadable();
-        arguments.push_back("-system");
         stopResult = "[e] " + shown("t/c") + "\n";
         break;
       case Stop::kUnlistableFolder:

@@ -31,20 +31,23 @@ struct DirectorySearch::State {
 namespace {
 
 // Examines the entry `name` of the folder open as `folderFd`: 0, or the errno of the failure.
-// Symbolic links are followed, so that a link to a folder is walked like a folder; a link that
-// leads nowhere (to nothing, through a file, or round in circles) is examined as what it is
-// itself. ENOENT then means that the entry itself is gone.
+// Symbolic links are followed, so that a link to a folder is walked like a folder. A link that
+// cannot be followed (its target is gone, lies behind a folder this user may not search, or
+// the chain of links goes round in circles) is no failure of its folder: it is examined as
+// what it is itself, an entry of its own. ENOENT then means that the entry itself is gone.
 int examineEntry(int folderFd, const char* name, struct statx& info) {
   constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
   if (::statx(folderFd, name, AT_STATX_SYNC_AS_STAT, kMask, &info) == 0) return 0;
   const int followFailure = errno;
-  if (followFailure != ENOENT && followFailure != ENOTDIR && followFailure != ELOOP) {
-    return followFailure;
+  if (::statx(folderFd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, kMask, &info) != 0) {
+    return errno;  // the entry itself cannot be examined (or is gone)
   }
-  if (::statx(folderFd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, kMask, &info) == 0) {
-    return 0;
-  }
-  return errno;
+  if (S_ISLNK(info.stx_mode)) return 0;
+  // Not a link, yet following failed: the entry changed between the two calls (a link
+  // replaced, a name reused) when the failure says "nothing there"; otherwise it is the
+  // entry's own failure.
+  if (followFailure == ENOENT || followFailure == ENOTDIR || followFailure == ELOOP) return 0;
+  return followFailure;
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ void fillHeadFromStatx(const struct statx& info, std::string_view name, RecordHe
   if (isFolder) {
     attributes |= kAttributeDirectory;
   } else if (!S_ISREG(info.stx_mode)) {
-    attributes |= kAttributeSystem;
+    // Nothing to read: a FIFO would block, a device has no end, a link examined as itself
+    // (one that cannot be followed) has no target to read.
+    attributes |= kAttributeSystem | kAttributeDevice;
   }
   if (!name.empty() && name[0] == '.') attributes |= kAttributeHidden;
   if (attributes == 0) attributes = kAttributeNormal;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 #include <cwchar>
+#include <string>
+#include <utility>
 
 #include "platform/directory_search.h"
 #include "platform/win32/verbatim_path.h"
@@ -15,9 +17,29 @@ namespace {
 // The record head is the first 44 bytes of a find record, copied as the system returns it.
 static_assert(offsetof(WIN32_FIND_DATAW, cFileName) == sizeof(RecordHead));
 
-void fillEntry(const WIN32_FIND_DATAW& found, FoundEntry& entry) {
+// True when the link `found` in `folder` (the folder path with its trailing backslash) cannot
+// be followed: its target is gone, cannot be opened by this user, or the links go round in
+// circles.
+bool leadsNowhere(const std::wstring& folder, const WIN32_FIND_DATAW& found) {
+  const std::wstring path = folder + found.cFileName;
+  // FILE_FLAG_BACKUP_SEMANTICS opens a folder as well as a file; the link is followed.
+  const HANDLE target = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return true;
+  ::CloseHandle(target);
+  return false;
+}
+
+void fillEntry(const std::wstring& folder, const WIN32_FIND_DATAW& found, FoundEntry& entry) {
   // The head is trivially copyable; only its member initialisers make it non-trivial.
   std::memcpy(static_cast<void*>(&entry.head), &found, sizeof(RecordHead));
+  // A link that cannot be followed is an entry of its own, with nothing to read and nothing
+  // to enter: a system entry, as on POSIX. Only links cost the extra open.
+  if (entry.head.isLink() && leadsNowhere(folder, found)) {
+    entry.head.dwFileAttributes =
+        (entry.head.dwFileAttributes & ~kAttributeDirectory) | kAttributeSystem | kAttributeDevice;
+  }
   const std::size_t length = ::wcsnlen(found.cFileName, MAX_PATH);
   std::memcpy(entry.name, found.cFileName, length * sizeof(char16_t));
   entry.name[length] = 0;
@@ -49,6 +71,7 @@ FolderIdentity identifyFolder(const std::wstring& folderPath) {
 
 struct DirectorySearch::State {
   HANDLE find = INVALID_HANDLE_VALUE;
+  std::wstring folder;  // with its trailing backslash
   FolderIdentity identity;
   WIN32_FIND_DATAW found;
 };
@@ -72,7 +95,8 @@ ErrorCode DirectorySearch::first(std::u16string_view folderPath, FoundEntry& ent
   // ERROR_FILE_NOT_FOUND; the code goes back as the system gives it.
   if (state->find == INVALID_HANDLE_VALUE) return ::GetLastError();
   state->identity = identifyFolder(folder);
-  fillEntry(state->found, entry);
+  fillEntry(folder, state->found, entry);
+  state->folder = std::move(folder);
   state_ = std::move(state);
   return kErrorSuccess;
 }
@@ -80,7 +104,7 @@ ErrorCode DirectorySearch::first(std::u16string_view folderPath, FoundEntry& ent
 ErrorCode DirectorySearch::next(FoundEntry& entry) {
   if (!state_) return kErrorNoMoreFiles;
   if (!::FindNextFileW(state_->find, &state_->found)) return ::GetLastError();
-  fillEntry(state_->found, entry);
+  fillEntry(state_->folder, state_->found, entry);
   return kErrorSuccess;
 }
 

@@ -142,8 +142,8 @@ TEST_F(ParallelDigestTest, EveryActionAndTypeMatchesTheOneThreadRun) {
 }
 
 TEST_F(ParallelDigestTest, UnreadableFilesWithAndWithoutIgnoreError) {
-  // A FIFO cannot be digested; a file whose listed length is not what reading gives (a
-  // kernel file that lists as empty) fails its length check.
+  // A FIFO has nothing to read and is never opened; a file whose listed length is not what
+  // reading gives (a kernel file that lists as empty) fails its length check.
   ASSERT_EQ(::mkfifo(path("tree/f2/s1/pipe").c_str(), 0644), 0);
   ASSERT_EQ(::symlink("/proc/self/status", path("tree/f4/s0/changes-size").c_str()), 0);
   const std::string tree = path("tree");
