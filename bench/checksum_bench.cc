@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "checksum/crc32.h"
-#include "checksum/md5.h"
-#include "checksum/sha256.h"
+#include "hash/crc32.h"
+#include "hash/md5.h"
+#include "hash/sha256.h"
 
 namespace Tallyroot {
 namespace {

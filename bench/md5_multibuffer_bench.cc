@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "checksum/md5_multibuffer.h"
+#include "hash/md5_multibuffer.h"
 
 namespace Tallyroot {
 namespace {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The source folders are layers: each may include only itself and the folders below it.
-#   app -> driver -> walk -> actions -> checksum -> base -> platform
+#   app -> driver -> walk -> actions -> checksum -> hash -> base -> platform
 # (platform/posix and platform/win32 include only platform). Operating-system headers belong to
 # the platform layer and the two entry points: a file anywhere else that includes one fails too.
 # Prints every include that goes up or reaches the system, and exits non-zero when there is one.
@@ -9,7 +9,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-layers=(platform base checksum actions walk driver app)
+layers=(platform base hash checksum actions walk driver app)
 rank() {
   local i
   for i in "${!layers[@]}"; do

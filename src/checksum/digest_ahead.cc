@@ -4,8 +4,8 @@
 
 #include "base/element_paths.h"
 #include "checksum/file_digest.h"
-#include "checksum/md5_multibuffer.h"
 #include "checksum/whole_file.h"
+#include "hash/md5_multibuffer.h"
 
 namespace Tallyroot {
 namespace {

@@ -19,8 +19,8 @@
 #include "base/checksum_type.h"
 #include "base/element_record.h"
 #include "base/read_ahead_chain.h"
-#include "checksum/crc32.h"
 #include "checksum/read_ahead_hints.h"
+#include "hash/crc32.h"
 #include "platform/file.h"
 
 namespace Tallyroot {

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "checksum/digest_ahead.h"
-#include "checksum/md5.h"
-#include "checksum/sha256.h"
+#include "hash/md5.h"
+#include "hash/sha256.h"
 #include "platform/file.h"
 
 namespace Tallyroot {

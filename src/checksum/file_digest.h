@@ -9,7 +9,7 @@
 
 #include "base/checksum_type.h"
 #include "base/element_record.h"
-#include "checksum/crc32.h"
+#include "hash/crc32.h"
 #include "platform/file.h"
 
 namespace Tallyroot {

@@ -1,4 +1,4 @@
-#include "checksum/crc32.h"
+#include "hash/crc32.h"
 
 #include <gtest/gtest.h>
 

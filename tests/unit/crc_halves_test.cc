@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "checksum/crc32.h"
 #include "checksum/file_digest.h"
+#include "hash/crc32.h"
 #include "random_bytes.h"
 
 namespace Tallyroot {

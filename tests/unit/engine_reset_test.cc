@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "checksum/crc32.h"
-#include "checksum/sha256.h"
+#include "hash/crc32.h"
+#include "hash/sha256.h"
 #include "random_bytes.h"
 
 namespace Tallyroot {

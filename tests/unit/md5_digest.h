@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "checksum/md5.h"
+#include "hash/md5.h"
 
 namespace Tallyroot {
 

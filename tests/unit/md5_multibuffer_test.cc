@@ -1,6 +1,6 @@
 // Digests hashed side by side in vector lanes must be exactly those of the one-message engine
 // for every length, on every path this processor has, whatever the mix of lengths in a batch.
-#include "checksum/md5_multibuffer.h"
+#include "hash/md5_multibuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "checksum/md5.h"
+#include "hash/md5.h"
 
 #include <gtest/gtest.h>
 

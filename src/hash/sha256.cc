@@ -1,4 +1,4 @@
-#include "checksum/sha256.h"
+#include "hash/sha256.h"
 
 #include <cstring>
 

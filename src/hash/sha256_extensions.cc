@@ -11,10 +11,10 @@
 // words are ready one group before they are used, which keeps the round chain busy.
 #include <utility>
 
-#include "checksum/sha256.h"
+#include "hash/cpu_features.h"
+#include "hash/sha256.h"
 
 #if defined(__x86_64__)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -100,13 +100,8 @@ void sha256CompressShaExtensions(std::uint32_t state[8], const unsigned char* da
 }
 
 bool sha256DetectShaExtensions() {
-  __builtin_cpu_init();
-  if (!__builtin_cpu_supports("sse4.1") || !__builtin_cpu_supports("ssse3")) return false;
-  // Not every compiler knows "sha" as a feature name: ask the processor itself (leaf 7, EBX
-  // bit 29).
-  unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
-  return (ebx & (1u << 29)) != 0;
+  const CpuFeatures& cpu = cpuFeatures();
+  return cpu.sse41 && cpu.ssse3 && cpu.sha;
 }
 
 #else  // not x86-64: the engine stays with the portable code

@@ -26,10 +26,20 @@ class CHashMD5 {
   void resume(const std::uint32_t chaining[kDigestWords], std::uint64_t bytesFed);
   // Feeds the bytes in order; the digest depends only on the concatenation of all calls.
   void update(const void* data, std::uint32_t length);
-  // Appends the end marker (left out when the byte count is 56 modulo 64) and the bit length
-  // and writes the four state words A, B, C, D as the digest. The engine is not fed again
-  // until reset().
+  // Compresses the final blocks (finalBlocks) and writes the four state words A, B, C, D as
+  // the digest. The engine is not fed again until reset().
   void finish(std::uint32_t digest[kDigestWords]);
+
+  // The final step, for every engine that makes the last blocks of a message itself. The end
+  // marker (0x80 and zeros) brings the byte count to 56 modulo 64 and is left out when it
+  // already is (RFC 1321 would add a whole block there; stored checksums depend on this); the
+  // bit length follows. endMarkerLength is the marker's length for a message of `length`
+  // bytes, finalBlockCount the number of final blocks (1 or 2), and finalBlocks writes them
+  // from the message's last `length % 64` bytes at `lastBytes` and returns their number.
+  static std::uint32_t endMarkerLength(std::uint64_t length);
+  static std::size_t finalBlockCount(std::uint64_t length);
+  static std::size_t finalBlocks(const unsigned char* lastBytes, std::uint64_t length,
+                                 unsigned char blocks[128]);
 
   // The compression function alone: compresses `count` consecutive 64-byte blocks into the
   // chaining words, for callers that make the final blocks of a message themselves.

@@ -15,10 +15,10 @@
 // register is folded in by XOR into the first four bytes. What is left at the end is one 16-byte
 // block with the same remainder modulo P as everything consumed; the caller runs the table over
 // it from a zero register, which replaces a Barrett reduction and needs no further constants.
-#include "checksum/crc32.h"
+#include "hash/cpu_features.h"
+#include "hash/crc32.h"
 
 #if defined(__x86_64__)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -161,11 +161,8 @@ TALLYROOT_WIDE_TARGET std::size_t foldBlocksWide(unsigned int reg, const unsigne
 }
 
 bool detectWide() {
-  __builtin_cpu_init();
-  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512vl")) return false;
-  unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
-  return (ecx & (1u << 10)) != 0;  // VPCLMULQDQ
+  const CpuFeatures& cpu = cpuFeatures();
+  return cpu.avx512f && cpu.avx512vl && cpu.vpclmulqdq;
 }
 
 #undef TALLYROOT_WIDE_TARGET
@@ -186,8 +183,7 @@ bool CCRC<unsigned int>::detectCarrylessWide() {
 }
 
 bool CCRC<unsigned int>::detectCarryless() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return cpuFeatures().pclmul && cpuFeatures().sse41;
 }
 
 #else  // not x86-64: the engine stays with slicing
