@@ -11,9 +11,9 @@ cd "$(dirname "$0")/.."
 
 build=build/windows
 version=$(sed -nE 's/^project\(Tallyroot VERSION ([0-9.]+) .*/\1/p' CMakeLists.txt)
-name="Tallyroot-$version-x64"
-msi="$build/$name.msi"
-zip="$build/$name.zip"
+package="Tallyroot-$version-x64"
+msi="$build/$package.msi"
+zip="$build/$package.zip"
 work=$(mktemp -d)
 export WINEPREFIX="$PWD/$build/wine-installer-prefix"
 export WINEDEBUG=-all
@@ -46,7 +46,7 @@ zip_holds_program_readme_licence() {
   listing=$(cd "$work" && cmake -E tar tf "$OLDPWD/$zip") || return 1
   echo "$listing"
   for file in Tallyroot.exe README.md LICENCE.txt; do
-    grep -qx "$name/$file" <<<"$listing" || return 1
+    grep -qx "$package/$file" <<<"$listing" || return 1
   done
 }
 

@@ -156,8 +156,9 @@ bool consistsOfDots(std::u16string_view name) {
 // name ends are cut here the same way, so that the path checked, walked and shown is the one the
 // system reaches. A name followed by a separator loses all its trailing dots (the system takes
 // one per pass; all of them keeps a second normalisation from changing anything), the last name
-// its trailing dots and spaces, which may leave the path ending in its separator. A name of
-// dots only is kept: `.` and `..` left in relative text cannot be resolved, and `...` is a name.
+// its trailing dots and spaces, which may leave the path ending in its separator (C:\a\... is
+// C:\a\). A `.` or `..` left in relative text cannot be resolved and is kept, and so is a name
+// of dots only before a separator: a\...\b names the folder `...`.
 void trimNameEnds(std::u16string& path, PathRoot root) {
   std::size_t out = root.end;
   std::size_t pos = root.end;
@@ -167,7 +168,8 @@ void trimNameEnds(std::u16string& path, PathRoot root) {
     if (last) end = path.size();
     const std::u16string_view name(path.data() + pos, end - pos);
     std::size_t kept = name.size();
-    if (!consistsOfDots(name)) {
+    const bool resolvable = last ? name != u"." && name != u".." : !consistsOfDots(name);
+    if (resolvable) {
       const std::u16string_view cut = last ? u". " : u".";
       const std::size_t lastKept = name.find_last_not_of(cut);
       kept = lastKept == std::u16string_view::npos ? 0 : lastKept + 1;

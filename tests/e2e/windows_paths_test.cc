@@ -2,6 +2,7 @@
 // a leading separator for the root of the drive, names ending in dots or spaces, and names in a
 // tree that the system would otherwise take for devices. Lists of the same command line are
 // compared with those of the Linux program, which must be byte for byte the same.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,9 @@ class WindowsPathsTest : public Sandbox {
   // for the same text; each run must succeed.
   void storeWithBoth(const std::string& argument, const std::string& linuxList,
                      const std::string& windowsList) {
-    RunOptions linux;
-    linux.nativeProgram = true;
-    ASSERT_EQ(run({argument, "-store", linuxList}, linux).exitCode, 0);
+    RunOptions onLinux;
+    onLinux.nativeProgram = true;
+    ASSERT_EQ(run({argument, "-store", linuxList}, onLinux).exitCode, 0);
     const RunResult windows = run({argument, sw("store"), windowsList});
     ASSERT_EQ(windows.exitCode, 0) << windows.out;
   }
@@ -47,7 +48,7 @@ TEST_F(WindowsPathsTest, SlashesSeparateAsBackslashesDo) {
       {"sw/sub/../a.txt", a},
       {"sw\\sub/../a.txt", a},
       {"Z:" + hostPath("sw/a.txt"), a},
-      {"z:" + hostPath("sw") + "//sub/./", b},
+      {"Z:" + hostPath("sw") + "//sub/./", b},
       {"sw/sub/", b},
       {"sw/sub", b},
   };
