@@ -1,6 +1,9 @@
 #include "actions/action.h"
 
+#include "actions/results.h"
 #include "base/catalogue.h"
+#include "checksum/file_digest.h"
+#include "platform/interruption.h"
 
 namespace Tallyroot {
 
@@ -14,6 +17,23 @@ void Action::folderError(std::u16string_view folderPath, std::uint32_t code) {
   writer->clearProgress();
   writer->print(u"%s '%s' %s (0x%x)\n",
                 {message(kMsgBrowsingFolder), ShownName{folderPath}, message(kMsgFailed), code});
+}
+
+bool Action::digestFailureEndsRun(const FileDigestContext& digest, std::u16string_view fullPath,
+                                  bool afterPath) {
+  if (platform::interruptionRequested()) {
+    requestStop();
+    return true;
+  }
+  const platform::ErrorCode error = digest.runError();
+  if (error == platform::kErrorSuccess) return false;
+  if (afterPath) {
+    reportRunFailureAfterPath(*writer, fullPath, error);
+  } else {
+    reportRunFailure(*writer, fullPath, error);
+  }
+  requestStop();
+  return true;
 }
 
 void Action::folderListed() {

@@ -73,6 +73,13 @@ class Action {
 
  protected:
   void requestStop() { mustStop_ = true; }
+  // After the digest of the file at `fullPath` failed: true, with the stop requested, when
+  // the failure ends the run instead of being an unreadable file. So it is when the run was
+  // interrupted while the file was read (the file gets no result and no line), and when no
+  // descriptor or memory was left to open it (reported with the code; `afterPath`: the
+  // file's path stands on the line already).
+  bool digestFailureEndsRun(const FileDigestContext& digest, std::u16string_view fullPath,
+                            bool afterPath = false);
 
   OutputWriter* writer;
 

@@ -109,7 +109,7 @@ bool ListAction::visitFile(std::u16string_view root, FileDigestContext& digest,
   // The lines before a file that takes long to read are on disk while it is read.
   if (record.size() >= kLongReadBytes && !flushList()) return true;
   if (!digestFile(digest, pathBuffer, record, checksum)) {
-    reportUnreadable(*writer, pathBuffer);
+    if (!digestFailureEndsRun(digest, pathBuffer)) reportUnreadable(*writer, pathBuffer);
     return false;
   }
   appendFileEnding(lineBuffer, digest.type(), record, checksum);

@@ -33,8 +33,10 @@ ListReader::Status StoredListMerge::look() {
     }
   }
   if (status == ListReader::Status::kInvalid && !failed_) {
-    // Not a list of ours, or unreadable: a comparison against it would be a guess.
     failed_ = true;
+    // Reading was given up for an interruption: the run stops, and the list is fine.
+    if (reader_.error() == platform::kErrorOperationAborted) return status;
+    // Not a list of ours, or unreadable: a comparison against it would be a guess.
     writer_.clearProgress();
     writer_.print(u"%s\n (0x%x)", {message(kMsgCannotOpenList), reader_.error()});
     writer_.markProgressStart();

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/interruption.h"
+
 namespace Tallyroot {
 
 static_assert(std::endian::native == std::endian::little,
@@ -26,6 +28,13 @@ ListReader::Status ListReader::refuse(platform::ErrorCode error) {
 
 bool ListReader::fill() {
   if (readFailed_) return false;
+  // A long stretch of stored lines (all of them missing, say) is read at the pace of the
+  // window: an interruption ends it there as well.
+  if (platform::interruptionRequested()) {
+    error_ = platform::kErrorOperationAborted;
+    readFailed_ = true;
+    return false;
+  }
   // Move what is left of the window to its start, then read behind it.
   if (start_ > 0) {
     std::memmove(window_.data(), window_.data() + start_, (unitsEnd_ - start_) * sizeof(char16_t));

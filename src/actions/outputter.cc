@@ -64,7 +64,8 @@ bool Outputter::visitFile(std::u16string_view root, FileDigestContext& digest,
 bool Outputter::digestOrReport(FileDigestContext& digest, const ElementRecord& record,
                                std::uint32_t* checksum) {
   if (digestFile(digest, pathBuffer, record, checksum)) return true;
-  reportUnreadableAfterPath(*writer, pathBuffer);
+  if (!digestFailureEndsRun(digest, pathBuffer, true))
+    reportUnreadableAfterPath(*writer, pathBuffer);
   return false;
 }
 

@@ -66,4 +66,24 @@ void reportListWriteError(OutputWriter& writer, std::u16string_view listPath, st
   writer.markProgressStart();
 }
 
+void reportRunFailure(OutputWriter& writer, std::u16string_view fullPath, std::uint32_t code) {
+  writer.clearProgress();
+  if (writer.redirected()) {
+    writer.print(u"[e] %s (0x%x)\n", {ShownName{fullPath}, code});
+  } else {
+    writer.print(u"%s\n   -> %s (0x%x)\n", {ShownName{fullPath}, message(kMsgErrorOccurred), code});
+  }
+  writer.markProgressStart();
+}
+
+void reportRunFailureAfterPath(OutputWriter& writer, std::u16string_view fullPath,
+                               std::uint32_t code) {
+  if (writer.redirected()) {
+    writer.clearProgress();
+    writer.print(u"\n[e] %s (0x%x)\n", {ShownName{fullPath}, code});
+  } else {
+    writer.print(u"\n   -> %s (0x%x)\n", {message(kMsgErrorOccurred), code});
+  }
+}
+
 }  // namespace Tallyroot

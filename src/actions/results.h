@@ -34,5 +34,11 @@ void reportUnreadableAfterPath(OutputWriter& writer, std::u16string_view fullPat
 // [e] a list that cannot be written, with the code of the failed write; not counted, since
 // the run fails on it anyway.
 void reportListWriteError(OutputWriter& writer, std::u16string_view listPath, std::uint32_t code);
+// [e] a file that could not be opened for want of descriptors or memory, with the code: the
+// run cannot go on. Not counted as unreadable, since the run fails on it anyway.
+void reportRunFailure(OutputWriter& writer, std::u16string_view fullPath, std::uint32_t code);
+// The same after the outputter printed the file's path without a line end.
+void reportRunFailureAfterPath(OutputWriter& writer, std::u16string_view fullPath,
+                               std::uint32_t code);
 
 }  // namespace Tallyroot

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,18 @@ int main(int argc, char** argv) {
   if (!occupyClosedStandardDescriptors()) return 255;
   Tallyroot::platform::installInterruptionHandlers();
   std::vector<std::u16string> arguments;
-  for (int i = 1; i < argc; ++i) {
-    // A switch is text, not a name: "-?" must stay a question mark.
-    const bool isSwitch = argv[i][0] == '-';
-    arguments.push_back(isSwitch ? Tallyroot::platform::decodeText(argv[i])
-                                 : Tallyroot::platform::decodePath(argv[i]));
+  try {
+    for (int i = 1; i < argc; ++i) {
+      // A switch is text, not a name: "-?" must stay a question mark.
+      const bool isSwitch = argv[i][0] == '-';
+      arguments.push_back(isSwitch ? Tallyroot::platform::decodeText(argv[i])
+                                   : Tallyroot::platform::decodePath(argv[i]));
+    }
+  } catch (const std::bad_alloc&) {
+    // Not even the arguments fit in memory: a failed run, not an abort.
+    static constexpr char kMessage[] = "tallyroot: out of memory\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    return 255;
   }
   const int code = Tallyroot::runDriver(arguments);
   // The run stopped and put its output in order; now it ends as the signal asked.

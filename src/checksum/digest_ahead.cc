@@ -1,11 +1,14 @@
 #include "checksum/digest_ahead.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 #include "base/element_paths.h"
 #include "checksum/file_digest.h"
 #include "checksum/whole_file.h"
 #include "hash/md5_multibuffer.h"
+#include "platform/interruption.h"
 
 namespace Tallyroot {
 namespace {
@@ -31,12 +34,34 @@ DigestAhead::DigestAhead(ChecksumType type, unsigned workers)
       lookahead_(std::max(kLookahead, 8 * batchLanes_)) {
   if (batchLanes_ > 1)
     walkLaneBuffers_ = std::make_unique<unsigned char[]>(batchLanes_ * kLaneBufferSize);
-  for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+  startWorkers(workers);
+}
+
+void DigestAhead::startWorkers(unsigned workers) {
+  workers_.reserve(workers);
+  for (unsigned i = 0; i < workers; ++i) {
+    try {
+      workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      // The system gives no more threads (a limit on processes): the threads there are do
+      // all the work, and the results are the same.
+      return;
+    }
+  }
 }
 
 DigestAhead::~DigestAhead() {
   chain_.stop();
   for (std::thread& worker : workers_) worker.join();
+}
+
+bool DigestAhead::stopWorkers() {
+  const bool any = !workers_.empty() || walkFolderFiles_.holdsFolder();
+  chain_.stop();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+  walkFolderFiles_.closeFolder();
+  return any;
 }
 
 bool DigestAhead::sameFiles(const Folder& folder, const ElementEntry* entries, std::size_t count,
@@ -186,13 +211,25 @@ platform::File DigestAhead::openFile(Tools& tools, const Folder& folder, const J
   const std::size_t nameStart =
       path.size() - splitAtLastSeparator(job.relative, platform::kNativePathStyle).name.size();
   platform::ErrorCode error = platform::kErrorSuccess;
-  return tools.folderFiles->open(path, nameStart, folder.serial, error);
+  platform::File file;
+  try {
+    file = tools.folderFiles->open(path, nameStart, folder.serial, error);
+  } catch (const std::bad_alloc&) {
+    error = platform::kErrorOutOfMemory;
+  }
+  if (!file.isOpen() && platform::isShortOfResources(error)) tools.shortOfResources = true;
+  return file;
 }
 
 void DigestAhead::publish(Folder& folder, Job& job, bool ok, bool counted) {
   job.ok = ok;
   job.finish();
   if (counted) chain_.finished(folder, 1);
+}
+
+void DigestAhead::publishNotOpened(Folder& folder, Job& job, bool counted, const Tools& tools) {
+  job.leftToWalk = tools.shortOfResources;
+  publish(folder, job, false, counted);
 }
 
 // Feeds small files to the md5 lanes: the jobs of the batch it was given, then, while more
@@ -216,10 +253,22 @@ class DigestAhead::LaneFeed final : public Md5MessageSource {
   bool next(Md5Message& message, void*& tag) override {
     for (;;) {
       if (taken_ == queued_ && !refill()) return false;
+      // After an interruption the files not read yet fail at once; what is in the lanes ends
+      // within a few blocks.
+      if (platform::interruptionRequested()) {
+        for (; taken_ < queued_; ++taken_)
+          owner_.publish(*queue_[taken_].folder, *queue_[taken_].job, false,
+                         queue_[taken_].counted);
+        return false;
+      }
       const Entry entry = queue_[taken_++];
       platform::File file = openFile(tools_, *entry.folder, *entry.job);
+      if (!file.isOpen()) {
+        owner_.publishNotOpened(*entry.folder, *entry.job, entry.counted, tools_);
+        continue;
+      }
       Slot* slot = free_[--freeCount_];
-      if (!file.isOpen() || !readWholeFile(file, entry.job->length, slot->bytes)) {
+      if (!readWholeFile(file, entry.job->length, slot->bytes)) {
         free_[freeCount_++] = slot;
         owner_.publish(*entry.folder, *entry.job, false, entry.counted);
         continue;
@@ -253,6 +302,8 @@ class DigestAhead::LaneFeed final : public Md5MessageSource {
   // More small files once the queue is empty: not once the job the thread waits for is done.
   bool refill() {
     if (awaited_ != nullptr && awaited_->isDone()) return false;
+    // A thread that could not open a file takes no more.
+    if (tools_.shortOfResources) return false;
     Batch batch;
     Folder* folder = nullptr;
     if (!owner_.chain_.tryClaim(owner_.claimIn(batch, true), folder)) return false;
@@ -277,9 +328,13 @@ void DigestAhead::compute(Folder& folder, const Batch& batch, bool counted, Tool
   if (batch.count == 1 && !batchable(*batch.jobs[0])) {
     Job& job = *batch.jobs[0];
     platform::File file = openFile(tools, folder, job);
+    if (!file.isOpen()) {
+      publishNotOpened(folder, job, counted, tools);
+      return;
+    }
     publish(folder, job,
-            file.isOpen() && digestOpenFile(type_, tools.crc, tools.buffer, tools.bufferSize, file,
-                                            job.length, job.checksum),
+            digestOpenFile(type_, tools.crc, tools.buffer, tools.bufferSize, file, job.length,
+                           job.checksum),
             counted);
     return;
   }
@@ -290,15 +345,22 @@ void DigestAhead::compute(Folder& folder, const Batch& batch, bool counted, Tool
 
 void DigestAhead::work() {
   std::unique_ptr<CCRC<unsigned int>> crc;
-  if (type_ == ChecksumType::kCrc) crc = std::make_unique<CCRC<unsigned int>>();
-  auto buffer = std::make_unique<unsigned char[]>(kDigestBufferSize);
+  std::unique_ptr<unsigned char[]> buffer;
   std::unique_ptr<unsigned char[]> laneBuffers;
-  if (batchLanes_ > 1)
-    laneBuffers = std::make_unique<unsigned char[]>(batchLanes_ * kLaneBufferSize);
+  try {
+    if (type_ == ChecksumType::kCrc) crc = std::make_unique<CCRC<unsigned int>>();
+    buffer = std::make_unique<unsigned char[]>(kDigestBufferSize);
+    if (batchLanes_ > 1)
+      laneBuffers = std::make_unique<unsigned char[]>(batchLanes_ * kLaneBufferSize);
+  } catch (const std::bad_alloc&) {
+    return;  // no memory to work with: the other threads and the walk do the work
+  }
   std::u16string path;
   platform::FolderFiles folderFiles;
   Tools tools{crc.get(), buffer.get(), kDigestBufferSize, laneBuffers.get(), &path, &folderFiles};
-  for (;;) {
+  // A worker that ran short of descriptors or memory stops: the walk opens the file again
+  // itself, and there is one thread less holding descriptors and buffers.
+  while (!tools.shortOfResources) {
     Folder* folder = nullptr;
     Batch batch;
     if (!chain_.waitForWork(claimIn(batch), folder)) return;
@@ -340,6 +402,7 @@ DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_
     compute(*other, batch, true, tools, &job);
     return true;
   });
+  if (job.leftToWalk) return Outcome::kNotAnnounced;
   if (!job.ok) return Outcome::kFailed;
   std::copy(job.checksum, job.checksum + kChecksumWords, checksum);
   return Outcome::kDigested;

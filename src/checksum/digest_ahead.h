@@ -29,8 +29,12 @@ class FileDigestContext;
 
 class DigestAhead {
  public:
+  // kNotAnnounced: the caller digests the file itself. So it does a file whose opening ran
+  // short of descriptors or memory ahead of it: the run, not the file, was in trouble there.
   enum class Outcome { kNotAnnounced, kDigested, kFailed };
 
+  // Starts up to `workers` threads; fewer when the system gives no more (none at worst: the
+  // walk then digests every file itself, with the same results).
   DigestAhead(ChecksumType type, unsigned workers);
   ~DigestAhead();
   DigestAhead(const DigestAhead&) = delete;
@@ -62,6 +66,11 @@ class DigestAhead {
   // The checksum of `record`: its result computed ahead, or computed now with the context's
   // own buffer when no worker has started it yet.
   Outcome take(const ElementRecord& record, std::uint32_t* checksum, FileDigestContext& context);
+  // Ends the workers and closes what the walk's own reading holds open, so that the walk goes
+  // on alone with fewer descriptors; the walk's thread. True when anything was let go.
+  bool stopWorkers();
+  // How many workers run (for tests).
+  std::size_t workerCount() const { return workers_.size(); }
 
  private:
   // One file to digest.
@@ -72,6 +81,8 @@ class DigestAhead {
     std::uint64_t endOffset = 0;  // the lengths of the folder's files up to this one's end
     bool readAhead = true;        // false: only the walk itself reads the file, when it asks for it
     bool ok = false;
+    // Its file could not be opened for want of descriptors or memory: the walk tries again.
+    bool leftToWalk = false;
     std::uint32_t checksum[kChecksumWords] = {};
   };
   struct FolderRoot {
@@ -100,6 +111,9 @@ class DigestAhead {
     unsigned char* laneBuffers = nullptr;
     std::u16string* path = nullptr;
     platform::FolderFiles* folderFiles = nullptr;
+    // An open failed for want of descriptors or memory: a worker then stops, leaving what it
+    // would hold to the walk.
+    bool shortOfResources = false;
   };
   class LaneFeed;
 
@@ -139,9 +153,13 @@ class DigestAhead {
   void hintFilesAhead(Folder& folder, std::size_t next);
   // Publishes a job's result; a job the chain counts running is then no longer.
   void publish(Folder& folder, Job& job, bool ok, bool counted);
+  // Publishes the failure of a job whose file `tools` could not open; one that ran short of
+  // descriptors or memory is left to the walk.
+  void publishNotOpened(Folder& folder, Job& job, bool counted, const Tools& tools);
   // Opens the job's file for reading by its name in its folder; `tools.path` then holds its
-  // full path.
+  // full path. No memory for the path is a failure of the open, noted in `tools`.
   static platform::File openFile(Tools& tools, const Folder& folder, const Job& job);
+  void startWorkers(unsigned workers);
   // A number for a folder not numbered before.
   std::uint64_t newSerial() { return nextSerial_.fetch_add(1) + 1; }
 

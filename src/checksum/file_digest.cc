@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "hash/md5.h"
 #include "hash/sha256.h"
 #include "platform/file.h"
+#include "platform/interruption.h"
 
 namespace Tallyroot {
 namespace {
@@ -33,6 +35,7 @@ bool crcOfRange(platform::File& file, std::uint64_t offset, std::uint64_t length
   platform::ErrorCode error = platform::kErrorSuccess;
   std::uint64_t done = 0;
   for (;;) {
+    if (platform::interruptionRequested()) return false;
     const std::uint64_t left = length - done;
     if (left == 0 && !last) return true;
     const std::uint32_t ask =
@@ -54,15 +57,21 @@ bool crcInHalves(platform::File& file, std::uint64_t length, unsigned char* buff
   const std::uint64_t firstLength = length / 2;
   const std::uint64_t secondLength = length - firstLength;
   bool secondRead = false;
+  bool helperHadMemory = true;
   unsigned int second = 0;
   std::thread helper;
   try {
     helper = std::thread([&] {
-      CCRC<unsigned int> own;
-      const auto ownBuffer = std::make_unique<unsigned char[]>(bufferSize);
-      secondRead =
-          crcOfRange(file, firstLength, secondLength, true, ownBuffer.get(), bufferSize, own);
-      second = own.value();
+      try {
+        CCRC<unsigned int> own;
+        const auto ownBuffer = std::make_unique<unsigned char[]>(bufferSize);
+        secondRead =
+            crcOfRange(file, firstLength, secondLength, true, ownBuffer.get(), bufferSize, own);
+        second = own.value();
+      } catch (const std::bad_alloc&) {
+        // No engine or buffer for the second half: this thread reads the whole file.
+        helperHadMemory = false;
+      }
     });
   } catch (const std::system_error&) {
     // No thread to be had: the whole file on this one.
@@ -70,6 +79,7 @@ bool crcInHalves(platform::File& file, std::uint64_t length, unsigned char* buff
   }
   const bool firstRead = crcOfRange(file, 0, firstLength, false, buffer, bufferSize, crc);
   helper.join();
+  if (!helperHadMemory) return crcOfRange(file, 0, length, true, buffer, bufferSize, crc);
   if (!firstRead || !secondRead) return false;
   crc.reset(CCRC<unsigned int>::concatenated(crc.value(), second, secondLength));
   return true;
@@ -101,7 +111,12 @@ FileDigestContext::FileDigestContext(ChecksumType type) : type_(type) {
     bufferSize_ = kDigestBufferSize;
     buffer_ = std::make_unique<unsigned char[]>(kDigestBufferSize);
     const unsigned workers = digestWorkerCount();
-    if (workers > 0) ahead_ = std::make_unique<DigestAhead>(type, workers);
+    try {
+      if (workers > 0) ahead_ = std::make_unique<DigestAhead>(type, workers);
+    } catch (const std::bad_alloc&) {
+      // Reading ahead is worth its memory only when there is memory to spare: without it
+      // the walk reads every file itself, with the same results.
+    }
   }
 }
 
@@ -113,10 +128,12 @@ std::unique_ptr<FileDigestContext> createDigestContext(ChecksumType type) {
 
 bool computeDigest(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* buffer,
                    std::uint32_t bufferSize, std::u16string_view fullPath,
-                   std::uint64_t expectedLength, std::uint32_t* checksum) {
+                   std::uint64_t expectedLength, std::uint32_t* checksum,
+                   platform::ErrorCode* openError) {
   platform::ErrorCode error = platform::kErrorSuccess;
   platform::File file =
       platform::File::openForReading(fullPath, platform::Sharing::kReadShared, error);
+  if (openError != nullptr) *openError = error;
   if (!file.isOpen()) return false;
   return digestOpenFile(type, crc, buffer, bufferSize, file, expectedLength, checksum);
 }
@@ -150,6 +167,8 @@ bool digestOpenFile(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* b
     };
     std::uint64_t total = 0;
     for (;;) {
+      // A large file takes seconds: an interruption must not wait for its end.
+      if (platform::interruptionRequested()) return false;
       std::uint32_t got = 0;
       if (!file.read(buffer, bufferSize, got, error)) return false;
       if (got == 0) break;
@@ -184,6 +203,7 @@ bool digestOpenFile(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* b
 bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
                 const ElementRecord& record, std::uint32_t* checksum) {
   if (!readsContents(context.type_)) return true;
+  context.runError_ = platform::kErrorSuccess;
   if (record.hasNoContents()) {
     // A FIFO, a device or a link that leads nowhere has nothing to read: its checksum is all
     // zeros, the same in every run, so that an unchanged entry compares equal with its line.
@@ -192,11 +212,21 @@ bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
   }
   DigestAhead::Outcome outcome = DigestAhead::Outcome::kNotAnnounced;
   if (context.ahead_) outcome = context.ahead_->take(record, checksum, context);
-  const bool digested =
-      outcome != DigestAhead::Outcome::kNotAnnounced
-          ? outcome == DigestAhead::Outcome::kDigested
-          : computeDigest(context.type_, context.crc_.get(), context.buffer_.get(),
-                          context.bufferSize_, fullPath, record.size(), checksum);
+  bool digested = outcome == DigestAhead::Outcome::kDigested;
+  if (outcome == DigestAhead::Outcome::kNotAnnounced) {
+    const auto compute = [&](platform::ErrorCode& openError) {
+      return computeDigest(context.type_, context.crc_.get(), context.buffer_.get(),
+                           context.bufferSize_, fullPath, record.size(), checksum, &openError);
+    };
+    platform::ErrorCode openError = platform::kErrorSuccess;
+    digested = compute(openError);
+    // No descriptor or memory for the open: what the read-ahead holds is let go, and the
+    // file is tried once more. If that does not help, the run cannot go on.
+    if (!digested && platform::isShortOfResources(openError)) {
+      if (context.shedReadAhead_ && context.shedReadAhead_()) digested = compute(openError);
+      if (!digested && platform::isShortOfResources(openError)) context.runError_ = openError;
+    }
+  }
   // Every file digested completely adds its length to the bytes read of the run.
   if (digested) context.bytesRead_ += record.size();
   return digested;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -31,6 +32,14 @@ class FileDigestContext {
   DigestAhead* ahead() const { return ahead_.get(); }
   // Bytes of the files digested so far in this run (for the summary line).
   std::uint64_t bytesRead() const { return bytesRead_; }
+  // Why the last digest that failed could not even open its file, when that is a trouble of
+  // the run rather than of the file: no descriptor or no memory to be had, even after the
+  // read-ahead let go of what it holds. kErrorSuccess otherwise.
+  platform::ErrorCode runError() const { return runError_; }
+  // What lets go of the descriptors that reading ahead holds (the listing and digest
+  // workers), so that the walk can go on alone; true when it released anything. The digest
+  // calls it when it cannot open a file for want of descriptors or memory, then tries again.
+  void setShedReadAhead(std::function<bool()> shed) { shedReadAhead_ = std::move(shed); }
 
  private:
   friend bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
@@ -43,6 +52,8 @@ class FileDigestContext {
   std::unique_ptr<unsigned char[]> buffer_;
   std::unique_ptr<DigestAhead> ahead_;
   std::uint64_t bytesRead_ = 0;
+  platform::ErrorCode runError_ = platform::kErrorSuccess;
+  std::function<bool()> shedReadAhead_;
 };
 
 // Files are read in pieces that stay in the core's own cache between the read and the hash;
@@ -70,18 +81,22 @@ constexpr bool readsContents(ChecksumType type) {
 
 // Computes the checksum of the file at `fullPath` into `checksum` (crc: word 0, md5: the
 // four state words, sha256: the eight digest words). False when the file cannot be opened or read,
-// or when the bytes read differ from the length in `record`; `checksum` is then unchanged. Types
-// that read no file return true at once. An entry without contents (a FIFO, a device, a link
-// that cannot be followed) is not opened: its checksum is all zeros.
+// or when the bytes read differ from the length in `record`, or when the run was interrupted
+// while it read; `checksum` is then unchanged. Types that read no file return true at once. An
+// entry without contents (a FIFO, a device, a link that cannot be followed) is not opened: its
+// checksum is all zeros.
 bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
                 const ElementRecord& record, std::uint32_t* checksum);
 
 // Reads and hashes one file completely with the given engine state and buffer; the shared
-// step of digestFile and the workers.
+// step of digestFile and the workers. `openError`, if given, tells why the file could not be
+// opened.
 bool computeDigest(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* buffer,
                    std::uint32_t bufferSize, std::u16string_view fullPath,
-                   std::uint64_t expectedLength, std::uint32_t* checksum);
-// The same for a file the caller opened for shared reading.
+                   std::uint64_t expectedLength, std::uint32_t* checksum,
+                   platform::ErrorCode* openError = nullptr);
+// The same for a file the caller opened for shared reading. An interruption ends the reading
+// between two pieces: the digest fails then.
 bool digestOpenFile(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* buffer,
                     std::uint32_t bufferSize, platform::File& file, std::uint64_t expectedLength,
                     std::uint32_t* checksum);

@@ -1,7 +1,9 @@
 #include "driver/run_driver.h"
 
 #include <chrono>
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "actions/compare_and_storer.h"
@@ -21,16 +23,20 @@
 #include "platform/current_directory.h"
 #include "platform/file.h"
 #include "platform/file_info.h"
+#include "platform/interruption.h"
 #include "platform/locale.h"
 #include "platform/path_style.h"
 #include "platform/standard_error.h"
 #include "platform/standard_output.h"
 #include "platform/virtual_memory.h"
 #include "walk/directory_parser.h"
+#include "walk/read_ahead_shedding.h"
 #include "walk/tree_walk.h"
 
 namespace Tallyroot {
 namespace {
+
+constexpr std::uint32_t kOutOfMemoryResult = 0x8007000E;  // E_OUTOFMEMORY
 
 const SwitchSyntax& nativeSwitches() {
   return platform::kNativePathStyle == platform::PathStyle::kWindows ? kWindowsSwitches
@@ -273,6 +279,7 @@ bool setUpRun(const CommandLine& commandLine, ListFiles& lists, const ExcludeSet
   }
   run.action = createAction(*run.writer, lists);
   run.digest = createDigestContext(checksumType);
+  run.digest->setShedReadAhead([&context] { return shedReadAhead(context); });
   context.checksumType = checksumType;
   context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath;
   if (commandLine.row(kOptionHidden).occurrences != 0) context.enumFlags |= kEnumHidden;
@@ -287,7 +294,12 @@ bool setUpRun(const CommandLine& commandLine, ListFiles& lists, const ExcludeSet
   context.ignoreErrors = occurrences(commandLine, kOptionIgnoreError, kOptionIgnoreErrorShort) != 0;
   // With more than one core, subfolders are listed ahead of the walk.
   if (digestWorkerCount() > 0) {
-    context.listingAhead = std::make_unique<ListingAhead>();
+    try {
+      context.listingAhead = std::make_unique<ListingAhead>();
+    } catch (const std::bad_alloc&) {
+      // No memory to spare for listing ahead: the walk lists every folder itself.
+      return true;
+    }
     // The digest workers may then read on into the folders listed ahead.
     if (DigestAhead* ahead = run.digest->ahead(); ahead != nullptr && run.action->readsEveryFile())
       context.listingAhead->digestFilesAhead(ahead, context.enumFlags, context.excludes);
@@ -305,6 +317,8 @@ bool walkPaths(WalkContext& context, const ResolvedPaths& paths) {
   for (const std::u16string& folder : paths.folders) {
     if (!walkFolderPath(context, folder)) return false;
   }
+  // An interruption during the last element leaves the run unfinished as well.
+  if (platform::interruptionRequested()) return false;
   return context.action->endRun();
 }
 
@@ -353,9 +367,14 @@ int finishRun(const CommandLine& commandLine, const ListFiles& lists, Run& run, 
   return kExitSuccess;
 }
 
-}  // namespace
+// The walk could not have the memory it needed: it stops there, like at any other failure.
+void reportOutOfMemory(OutputWriter& writer) {
+  writer.clearProgress();
+  writer.print(u"%s (0x%x)\n", {message(kMsgErrorOccurred), kOutOfMemoryResult});
+  writer.markProgressStart();
+}
 
-int runDriver(const std::vector<std::u16string>& arguments) {
+int runDriverUnguarded(const std::vector<std::u16string>& arguments) {
   const auto started = std::chrono::steady_clock::now();
   platform::selectUserLocale();
   loadMessages();
@@ -379,8 +398,36 @@ int runDriver(const std::vector<std::u16string>& arguments) {
 
   Run run;
   if (!setUpRun(commandLine, lists, excludes, checksumType, run)) return kExitFailure;
-  const bool completed = walkPaths(run.context, paths);
+  bool completed = false;
+  try {
+    completed = walkPaths(run.context, paths);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out on the walk's thread (the workers leave their files to the walk when
+    // theirs runs out): what was unwound is free again, enough to end the run in order with
+    // every finished line in the new list.
+    reportOutOfMemory(*run.writer);
+  }
   return finishRun(commandLine, lists, run, completed, started);
+}
+
+}  // namespace
+
+int runDriver(const std::vector<std::u16string>& arguments) {
+  try {
+    return runDriverUnguarded(arguments);
+  } catch (const std::exception& failure) {
+    // Memory that ran out before or after the walk, or any other failure of the runtime:
+    // a failed run, never an abort. The message may find no memory either.
+    try {
+      if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) {
+        printStdout(u"%s (0x%x)\n", {message(kMsgErrorOccurred), kOutOfMemoryResult});
+      } else {
+        printStdout(u"%s\n", {message(kMsgErrorOccurred)});
+      }
+    } catch (const std::exception&) {
+    }
+    return kExitFailure;
+  }
 }
 
 }  // namespace Tallyroot

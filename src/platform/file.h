@@ -81,10 +81,12 @@ class FolderFiles {
   // path and a separator; `folderKey` is the caller's number for that folder.
   File open(std::u16string_view fullPath, std::size_t nameStart, std::uint64_t folderKey,
             ErrorCode& error);
-
- private:
+  // Whether a folder is held open now.
+  bool holdsFolder() const { return folder_ != File::kInvalid; }
+  // Lets go of the folder held open (when descriptors run short); the next open opens it again.
   void closeFolder();
 
+ private:
   std::intptr_t folder_ = File::kInvalid;
   std::uint64_t folderKey_ = 0;
   bool folderTried_ = false;  // folderKey_ names the folder open now, or one that failed

@@ -1,6 +1,8 @@
 // Requests from outside to stop the run: Ctrl-C, a termination request, the terminal or
-// console going away. The handlers only take note; the walk asks before each element and
-// stops there like at any other stop, so the results and the new list end on a whole line.
+// console going away. The handlers only take note; the walk asks before each element, the
+// digest between the pieces of a file, and a read of a list that waits for its writer ends
+// its wait. The run then stops like at any other stop, so the results and the new list end
+// on a whole line; a file whose reading was cut short gets neither a result nor a line.
 #pragma once
 
 namespace Tallyroot::platform {

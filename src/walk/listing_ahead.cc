@@ -1,6 +1,8 @@
 #include "walk/listing_ahead.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 #include <vector>
 
 #include "base/case_folding.h"
@@ -20,12 +22,24 @@ constexpr std::size_t kEntriesAhead = 1u << 16;
 
 }  // namespace
 
-ListingAhead::ListingAhead(const FileSystemView& fileSystem)
-    : fileSystem_(fileSystem), lister_([this] { work(); }) {}
+ListingAhead::ListingAhead(const FileSystemView& fileSystem) : fileSystem_(fileSystem) {
+  try {
+    lister_ = std::thread([this] { work(); });
+  } catch (const std::system_error&) {
+    // No thread to be had (a limit on processes): the walk lists every folder itself, which
+    // gives the same results.
+  }
+}
 
 ListingAhead::~ListingAhead() {
+  stop();
+}
+
+bool ListingAhead::stop() {
   chain_.stop();
+  if (!lister_.joinable()) return false;
   lister_.join();
+  return true;
 }
 
 void ListingAhead::digestFilesAhead(DigestAhead* digest, std::uint32_t enumFlags,
@@ -119,14 +133,27 @@ void ListingAhead::work() {
       return 0;
     };
     if (!chain_.waitForWork(claimNext, folder)) return;
-    path = job->path;
-    path.push_back(nativeSeparator());  // listed as the walk lists it: with one separator
-    job->listing = std::make_unique<RecordedListing>();
-    job->listing->record(fileSystem_, path);
-    job->entries = job->listing->size();
-    if (digest_ != nullptr) announceFiles(*folder, *job, path);
+    bool outOfMemory = false;
+    try {
+      path = job->path;
+      path.push_back(nativeSeparator());  // listed as the walk lists it: with one separator
+      job->listing = std::make_unique<RecordedListing>();
+      job->listing->record(fileSystem_, path);
+      job->entries = job->listing->size();
+      if (digest_ != nullptr) announceFiles(*folder, *job, path);
+    } catch (const std::bad_alloc&) {
+      // The walk lists the folder itself, and lists all further folders itself too: memory
+      // is short, and what is held ahead only makes it shorter.
+      job->listing.reset();
+      job->entries = 0;
+      outOfMemory = true;
+    }
+    // A listing that ran short of descriptors says nothing about the folder: the walk lists
+    // it again itself, once the read-ahead let go of what it holds.
+    if (job->listing && job->listing->shortOfResources()) job->listing.reset();
     job->finish();
     chain_.finished(*folder, 1);
+    if (outOfMemory) return;
   }
 }
 
@@ -146,7 +173,7 @@ std::unique_ptr<RecordedListing> ListingAhead::take(std::u16string_view folderPa
       (taken.index + 1) % (kLookahead / 4) == 0) {
     chain_.wakeIdleWorkers();
   }
-  if (dropped) return nullptr;
+  if (dropped || !job.listing) return nullptr;
   return std::move(job.listing);
 }
 

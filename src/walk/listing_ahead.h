@@ -25,6 +25,8 @@ namespace Tallyroot {
 
 class ListingAhead {
  public:
+  // Starts the lister's thread; without one (the system gives none) the walk lists every
+  // folder itself.
   explicit ListingAhead(const FileSystemView& fileSystem = platformFileSystem());
   ~ListingAhead();
   ListingAhead(const ListingAhead&) = delete;
@@ -43,6 +45,9 @@ class ListingAhead {
   // The listing of `folderPath`, a subfolder of the innermost folder, if it was listed ahead
   // (waiting for it when it is being listed); nullptr when the walk must list it itself.
   std::unique_ptr<RecordedListing> take(std::u16string_view folderPath);
+  // Lists nothing more ahead and ends the lister's thread, so that it holds no descriptor
+  // (they ran short); the walk lists what was not listed yet. True when a thread was ended.
+  bool stop();
 
  private:
   // One subfolder to list.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/directory_search.h"
+#include "platform/error_codes.h"
 #include "walk/file_system_view.h"
 
 namespace Tallyroot {
@@ -25,6 +26,11 @@ class RecordedListing {
   // The listing as recorded: whether it went to its end without an error, and its entries.
   bool complete() const {
     return firstResult_ == platform::kErrorSuccess && endResult_ == platform::kErrorNoMoreFiles;
+  }
+  // Whether the listing failed for want of descriptors or memory: a trouble of the run at that
+  // moment rather than of the folder.
+  bool shortOfResources() const {
+    return platform::isShortOfResources(firstResult_) || platform::isShortOfResources(endResult_);
   }
   std::size_t size() const { return heads_.size(); }
   const platform::RecordHead& head(std::size_t index) const { return heads_[index]; }

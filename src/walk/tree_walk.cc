@@ -12,6 +12,7 @@
 #include "platform/interruption.h"
 #include "platform/path_style.h"
 #include "walk/directory_parser.h"
+#include "walk/read_ahead_shedding.h"
 #include "walk/sort_elements.h"
 
 namespace Tallyroot {
@@ -120,11 +121,15 @@ bool mayEnter(const WalkContext& context, const platform::FolderIdentity& identi
 }
 
 // Reads the whole listing into the folder's records, leaving out what the excludes match.
-// False, after reporting the folder, when the listing fails or memory runs out.
+// False, after reporting the folder, when the listing fails or memory runs out; false as well
+// when the run is interrupted while a huge folder is listed and matched, which takes seconds
+// (a folder of usual size is one step of the walk, like a file).
 bool readListing(WalkContext& context, ODirectoryParserW& reader, std::u16string_view root,
                  std::u16string_view folderPath, ElementList& list) {
+  constexpr std::size_t kEntriesBetweenLooks = 4096;
   const std::size_t rootPrefix = root.size() + 1;
-  for (;;) {
+  for (std::size_t entries = 1;; ++entries) {
+    if (entries % kEntriesBetweenLooks == 0 && platform::interruptionRequested()) return false;
     ElementRecord* slot = context.arena.currentSlot();
     const std::int32_t result = reader.next(slot);
     if (result == 1) return true;
@@ -186,7 +191,13 @@ bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_v
   ODirectoryParserW reader;
   FolderScope scope(context, list);
 
-  const std::int32_t opened = openListing(context, folderPath, relative, reader);
+  std::int32_t opened = openListing(context, folderPath, relative, reader);
+  // Out of descriptors or memory: the read-ahead lets go of what it holds, and the walk tries
+  // once more on its own before it gives up on the run.
+  if (opened < 0 && platform::isShortOfResources(static_cast<std::uint32_t>(opened) & 0xFFFF) &&
+      shedReadAhead(context)) {
+    opened = openListing(context, folderPath, relative, reader);
+  }
   if (opened == 0) {
     if (!mayEnter(context, reader.identity())) return true;
     scope.enter(reader.identity());

@@ -1,7 +1,9 @@
 // A run interrupted from outside (Ctrl-C, a termination request, the terminal going away)
 // stops between two elements, leaves every finished line in the new list, erases its
 // progress text and then dies by the same signal, so that whoever started it stops too.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,6 +161,75 @@ TEST_F(InterruptionTest, LineBeforeASlowFileIsInTheListWhileThatFileIsRead) {
       << "the finished line waits for the next file";
   program.signal(SIGKILL);
   program.wait();
+}
+
+// An interruption does not wait for the end of the file being read: the walk stops between
+// two pieces of it, and the file gets neither a result nor a line.
+TEST_F(InterruptionTest, StopsInsideALargeFileWithoutItsResult) {
+  writeFile("t/a", "first");
+  // A file that takes minutes to digest whichever way it is read: sparse, so it costs no disk.
+  writeFile("t/b", "");
+  ASSERT_EQ(::truncate(hostPath("t/b").c_str(), 64LL << 30), 0);
+  struct Case {
+    const char* type;
+    bool storing;
+  };
+  const Case cases[] = {{"md5", true}, {"crc", true}, {"sha256", true}, {"md5", false}};
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + (c.storing ? ", store" : ", print"));
+    const std::string list = "new" + std::to_string(++number) + ".lst";
+    std::vector<std::string> argv = {nativeProgram(), "t", "-checksum", c.type};
+    if (c.storing) argv.insert(argv.end(), {"-store", hostPath(list)});
+    StartOptions options = inSandbox("", true);
+    // The results on the terminal too, where the outputter shows the path while it reads.
+    options.stdoutToTerminal = !c.storing;
+    StartedProgram program(argv, options);
+    // The progress shows the large file: it is being read.
+    ASSERT_TRUE(program.waitUntil(
+        [&] { return program.terminalBytes().find(shown("t/b")) != std::string::npos; }, 20));
+    program.signal(SIGINT);
+    // A program that reads on to the end of the file does not end within any sensible time.
+    ASSERT_TRUE(program.endsWithin(20)) << "the interruption waited for the end of the file";
+    const int status = program.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    const std::string& screen = program.terminalBytes();
+    EXPECT_EQ(screen.find("[e]"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("error occurred"), std::string::npos) << screen;
+    if (c.storing) {
+      const std::string text = fromUtf16le(readFile(list));
+      EXPECT_TRUE(text.starts_with("0*a|5|")) << text;
+      EXPECT_EQ(text.find("\r\n"), text.size() - 2) << "one line, the first file's: " << text;
+    }
+  }
+}
+
+// A stored list that comes through a FIFO whose writer stays silent: the read waits for the
+// writer, and an interruption ends that wait.
+TEST_F(InterruptionTest, StopsWhileAStoredListWaitsForItsWriter) {
+  writeFile("t/a", "first");
+  writeFile("t/b", "second");
+  ASSERT_EQ(::mkfifo(hostPath("stored.fifo").c_str(), 0644), 0);
+  // Held open for writing and never written: the list neither comes nor ends.
+  const int writer = ::open(hostPath("stored.fifo").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  StartedProgram program(
+      {nativeProgram(), "t", "-compare", hostPath("stored.fifo"), "-store", hostPath("new.lst")},
+      inSandbox("out.txt", true));
+  // The walk has started: it reads the stored list from here on.
+  ASSERT_TRUE(program.waitUntil(
+      [&] { return program.terminalBytes().find("browsing ") != std::string::npos; }, 20));
+  program.signal(SIGINT);
+  const bool ended = program.endsWithin(20);
+  // A program still waiting would wait for ever: the writer goes, and the test fails.
+  ::close(writer);
+  ASSERT_TRUE(ended) << "the read of the list waited for its writer";
+  const int status = program.wait();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  // Neither a complaint about the list nor a result from a comparison that did not happen.
+  EXPECT_EQ(readFile("out.txt"), "");
+  const std::string list = readFile("new.lst");
+  EXPECT_TRUE(list.empty() || list.ends_with(std::string("\r\0\n\0", 4))) << fromUtf16le(list);
 }
 
 }  // namespace

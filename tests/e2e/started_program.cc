@@ -119,6 +119,15 @@ bool StartedProgram::waitUntil(const std::function<bool()>& condition, double se
   return false;
 }
 
+bool StartedProgram::endsWithin(double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (running()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 void StartedProgram::signal(int number) const {
   if (pid_ > 0 && !ended_) ::kill(pid_, number);
 }

@@ -34,6 +34,8 @@ class StartedProgram {
   // or when the program ended first.
   bool waitUntil(const std::function<bool()>& condition, double seconds);
   void signal(int number) const;
+  // Whether the program ends within `seconds` (then wait() gives its status at once).
+  bool endsWithin(double seconds);
   // Waits for the end; the raw wait status.
   int wait();
   // What the program wrote to its terminal (with `terminal`), complete after wait().

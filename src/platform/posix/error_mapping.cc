@@ -13,7 +13,10 @@ ErrorCode errorCodeFromErrno(int error) {
     case ENOTDIR:
       return kErrorPathNotFound;
     case EMFILE:
+    case ENFILE:
       return kErrorTooManyOpenFiles;
+    case ENOMEM:
+      return kErrorOutOfMemory;
     case EACCES:
     case EPERM:
       return kErrorAccessDenied;

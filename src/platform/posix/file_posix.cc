@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/posix/error_mapping.h"
 #include "platform/posix/exclusive_files.h"
+#include "platform/posix/interruption_wake.h"
 #include "platform/posix/long_path.h"
 #include "platform/posix/name_encoding.h"
 #include "platform/posix/page_cache.h"
@@ -51,9 +52,8 @@ File File::checkOpened(std::intptr_t handle, Sharing sharing, ErrorCode& error) 
     error = kErrorSharingViolation;
     return File();
   }
-  // O_NONBLOCK changes nothing for a regular file; a list that comes through a pipe must
-  // wait for its writer, though.
-  if (!S_ISREG(info.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK changes nothing for a regular file. A list that comes through a pipe stays
+  // non-blocking too: read() waits for its writer in a way an interruption can end.
   error = kErrorSuccess;
   return File(fd);
 }
@@ -104,7 +104,16 @@ bool readRetrying(Call call, std::uint32_t& bytesRead, ErrorCode& error) {
 
 bool File::read(void* buffer, std::uint32_t size, std::uint32_t& bytesRead, ErrorCode& error) {
   const int fd = static_cast<int>(handle_);
-  return readRetrying([&] { return ::read(fd, buffer, size); }, bytesRead, error);
+  for (;;) {
+    if (readRetrying([&] { return ::read(fd, buffer, size); }, bytesRead, error)) return true;
+    // Only a pipe or a device answers so: nothing has come yet. Its writer may stay silent
+    // for ever; the wait ends with an interruption as well.
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (!waitReadableUnlessInterrupted(fd)) {
+      error = kErrorOperationAborted;
+      return false;
+    }
+  }
 }
 
 bool File::readAt(void* buffer, std::uint32_t size, std::uint64_t offset, std::uint32_t& bytesRead,
@@ -151,6 +160,7 @@ File FolderFiles::open(std::u16string_view fullPath, std::size_t nameStart, std:
 }
 
 void FolderFiles::closeFolder() {
+  folderTried_ = false;
   if (folder_ != File::kInvalid) ::close(static_cast<int>(std::exchange(folder_, File::kInvalid)));
 }
 

@@ -1,9 +1,13 @@
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 
 #include "platform/interruption.h"
+#include "platform/posix/interruption_wake.h"
 
 namespace Tallyroot::platform {
 namespace {
@@ -13,11 +17,27 @@ namespace {
 std::atomic<int> receivedSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// A pipe the handler writes one byte into, so that a thread blocked in poll() on a descriptor
+// that may never become readable (a list from a FIFO whose writer is silent) wakes at once.
+// Nothing reads the byte back: every later wait sees the interruption too. Made by the first
+// such wait only, so that a run that never waits keeps its descriptors for its files.
+std::atomic<int> wakeRead{-1};
+std::atomic<int> wakeWrite{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
 constexpr int kInterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void noteInterruption(int signal) {
   int none = 0;
   receivedSignal.compare_exchange_strong(none, signal);
+  // A waiter that made the pipe after this load sees the note before it sleeps.
+  if (const int fd = wakeWrite.load(); fd >= 0) {
+    const int saved = errno;
+    const char byte = 1;
+    // Non-blocking: a full pipe already wakes every waiter.
+    [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    errno = saved;
+  }
 }
 
 }  // namespace
@@ -32,7 +52,8 @@ void installInterruptionHandlers() {
     struct sigaction action {};
     action.sa_handler = noteInterruption;
     ::sigemptyset(&action.sa_mask);
-    // Interrupted system calls go on: the walk looks at the note before the next element.
+    // Interrupted system calls go on: the reads of the digest and the walk look at the note
+    // between their pieces, and a wait for a slow reader watches the wake-up pipe.
     action.sa_flags = SA_RESTART;
     ::sigaction(signal, &action, nullptr);
   }
@@ -40,6 +61,28 @@ void installInterruptionHandlers() {
 
 bool interruptionRequested() {
   return receivedSignal.load(std::memory_order_relaxed) != 0;
+}
+
+bool waitReadableUnlessInterrupted(int fd) {
+  // Lists are read on the walk's thread only: one thread makes the pipe.
+  if (wakeRead.load() < 0) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+      wakeRead.store(ends[0]);
+      wakeWrite.store(ends[1]);
+    }
+  }
+  const int wake = wakeRead.load();
+  for (;;) {
+    if (interruptionRequested()) return false;
+    struct pollfd watched[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    // Without the pipe (it could not be made) the wait looks at the note every tenth second.
+    const int timeout = wake >= 0 ? -1 : 100;
+    const int ready = ::poll(watched, wake >= 0 ? 2 : 1, timeout);
+    if (ready < 0 && errno != EINTR) return true;  // the read that follows reports the error
+    if (interruptionRequested()) return false;
+    if (ready > 0 && watched[0].revents != 0) return true;
+  }
 }
 
 void endAsInterrupted() {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/file.h"
+#include "platform/interruption.h"
 #include "platform/win32/verbatim_path.h"
 #include "platform/win32/wide_text.h"
 
@@ -62,9 +63,34 @@ File File::createNew(std::u16string_view path, ErrorCode& error) {
   return File(fromHandle(handle));
 }
 
+namespace {
+
+// Waits until the pipe has bytes to read or its writer is gone: a read of a pipe blocks
+// until its writer writes, which may be never, and no interruption ends such a read. False
+// when the run was interrupted first.
+bool waitForPipeData(HANDLE pipe) {
+  // Ten milliseconds between looks: an interruption ends the wait soon enough, and an idle
+  // wait costs next to nothing.
+  constexpr DWORD kLookEvery = 10;
+  for (;;) {
+    DWORD available = 0;
+    // A failure (the writer closed the pipe) is left to the read, which tells it.
+    if (!::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) return true;
+    if (available > 0) return true;
+    if (interruptionRequested()) return false;
+    ::Sleep(kLookEvery);
+  }
+}
+
+}  // namespace
+
 bool File::read(void* buffer, std::uint32_t size, std::uint32_t& bytesRead, ErrorCode& error) {
   DWORD got = 0;
   bytesRead = 0;
+  if (::GetFileType(asHandle(handle_)) == FILE_TYPE_PIPE && !waitForPipeData(asHandle(handle_))) {
+    error = kErrorOperationAborted;
+    return false;
+  }
   if (!::ReadFile(asHandle(handle_), buffer, size, &got, nullptr)) {
     const DWORD code = ::GetLastError();
     // A list that comes through a pipe ends when its writer closes it.
