@@ -42,43 +42,6 @@ bool matchSet(std::u16string_view pattern, char16_t unit, std::size_t& length, b
   return found != negated && unit != u'/';
 }
 
-void appendUtf8Decoded(std::u16string& out, std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-    char32_t c = 0xFFFD;
-    std::size_t length = 1;
-    if (lead < 0x80) {
-      c = lead;
-    } else {
-      const std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-      if (expected != 0 && i + expected <= bytes.size()) {
-        char32_t value = lead & (0x7F >> expected);
-        bool ok = true;
-        for (std::size_t k = 1; k < expected; ++k) {
-          const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-          if ((next & 0xC0) != 0x80) ok = false;
-          value = (value << 6) | (next & 0x3F);
-        }
-        if (ok && value <= 0x10FFFF) {
-          c = value;
-          length = expected;
-        }
-      }
-    }
-    i += length;
-    if (c >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
-}
-
-bool isBlank(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == 0xFEFF;
-}
-
 }  // namespace
 
 // Matching moves the set of states reached through the path one unit at a time, so it costs
@@ -260,23 +223,6 @@ bool ExcludeSet::excludesWithAncestors(std::u16string_view relativePath, bool is
     if (matches(path.substr(0, slash), true)) return true;
   }
   return matches(path, isFolder);
-}
-
-std::vector<std::u16string> excludePatternsFromText(std::string_view utf8) {
-  std::u16string text;
-  appendUtf8Decoded(text, utf8);
-  std::vector<std::u16string> patterns;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(u'\n', start);
-    if (end == std::u16string::npos) end = text.size();
-    std::u16string_view line(text.data() + start, end - start);
-    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
-    while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
-    if (!line.empty() && line.front() != u'#') patterns.emplace_back(line);
-    start = end + 1;
-  }
-  return patterns;
 }
 
 }  // namespace Tallyroot

@@ -86,8 +86,4 @@ class ExcludeSet {
   mutable GlobPattern::Scratch states_;
 };
 
-// The patterns of an exclude file: UTF-8 text, one pattern a line; blank lines and lines whose
-// first non-blank character is '#' are skipped, and blanks around a pattern are dropped.
-std::vector<std::u16string> excludePatternsFromText(std::string_view utf8);
-
 }  // namespace Tallyroot

@@ -1,5 +1,5 @@
-// The exclude patterns: which relative paths a glob matches, how folder-only patterns and the
-// folders above a stored element count, and how an exclude file is read.
+// The exclude patterns: which relative paths a glob matches, and how folder-only patterns and
+// the folders above a stored element count.
 #include "base/glob_pattern.h"
 
 #include <gtest/gtest.h>
@@ -126,21 +126,6 @@ TEST(GlobPattern, ExcludeSetFoldersOnlyAndAncestors) {
   ExcludeSet mapped;
   mapped.add(u"\uF02A.tmp");
   EXPECT_TRUE(mapped.excludes(u"a.tmp", false));
-}
-
-TEST(GlobPattern, ExcludeFileLines) {
-  const std::string text =
-      "\xEF\xBB\xBF# comment\r\n"
-      "*.tmp\r\n"
-      "\r\n"
-      "   \n"
-      "  build/  \n"
-      "  # indented comment\n"
-      "caf\xC3\xA9\n"
-      "last";
-  EXPECT_EQ(excludePatternsFromText(text),
-            (std::vector<std::u16string>{u"*.tmp", u"build/", u"caf\u00e9", u"last"}));
-  EXPECT_TRUE(excludePatternsFromText("").empty());
 }
 
 }  // namespace
