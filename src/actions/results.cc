@@ -58,11 +58,9 @@ void reportUnreadableAfterPath(OutputWriter& writer, std::u16string_view fullPat
 
 void reportListWriteError(OutputWriter& writer, std::u16string_view listPath, std::uint32_t code) {
   writer.clearProgress();
-  if (writer.redirected()) {
-    writer.print(u"[e] %s (0x%x)\n", {listPath, code});
-  } else {
-    writer.print(u"%s\n   -> %s (0x%x)\n", {listPath, message(kMsgErrorOccurred), code});
-  }
+  // Not in the form of a result: a list that cannot be written is no element of the tree,
+  // and a script that reads the tagged lines must not count it as an unreadable file.
+  writer.print(u"%s '%s' (0x%x)\n", {message(kMsgCannotCreateList), listPath, code});
   writer.markProgressStart();
 }
 

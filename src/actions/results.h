@@ -1,6 +1,7 @@
 // The results a run reports, one function per kind, each writing both of its forms: the
 // two-line console form on a terminal ("<path>" then "   -> <what>") and the tagged line when
-// standard output is redirected ("[+] <path>"), and counting it in the writer's tally.
+// standard output is redirected ("[+] <path>"), and counting it in the writer's tally; and the
+// report of a new list that cannot be written.
 //
 // New, missing and modified results leave the progress text to the caller: it is blanked once
 // before all results of one element (blanking again after a result was printed would blank
@@ -31,8 +32,10 @@ void reportUnreadable(OutputWriter& writer, std::u16string_view fullPath);
 // prints it before reading, so it stands on screen while a large file is read): the console
 // form finishes that line, the tagged form starts a line of its own.
 void reportUnreadableAfterPath(OutputWriter& writer, std::u16string_view fullPath);
-// [e] a list that cannot be written, with the code of the failed write; not counted, since
-// the run fails on it anyway.
+// A list that cannot be written: message 111 with the list's name as the user gave it and the
+// code of the failed write, the same on a terminal and redirected; no result line, which
+// would make the list pass for an element of the tree. Not counted, since the run fails on
+// it anyway.
 void reportListWriteError(OutputWriter& writer, std::u16string_view listPath, std::uint32_t code);
 // [e] a file that could not be opened for want of descriptors or memory, with the code: the
 // run cannot go on. Not counted as unreadable, since the run fails on it anyway.

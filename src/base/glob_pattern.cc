@@ -1,12 +1,15 @@
 #include "base/glob_pattern.h"
 
+#include <algorithm>
+
 #include "base/case_folding.h"
 
 namespace Tallyroot {
 namespace {
 
 // Matches one "[...]" set at the start of `pattern` against `unit`; sets `length` to the
-// set's length in the pattern. A '[' without its ']' is an ordinary character.
+// set's length in the pattern. A '[' without its ']' is an ordinary character: `valid` is
+// false then. Whether a set is valid, and its length, depend on the pattern alone.
 bool matchSet(std::u16string_view pattern, char16_t unit, std::size_t& length, bool& valid) {
   std::size_t i = 1;
   bool negated = false;
@@ -39,100 +42,140 @@ bool matchSet(std::u16string_view pattern, char16_t unit, std::size_t& length, b
   return found != negated && unit != u'/';
 }
 
-bool matchFrom(std::u16string_view pattern, std::u16string_view path) {
-  while (!pattern.empty()) {
-    const char16_t p = pattern[0];
-    if (p == u'*') {
-      if (pattern.size() >= 2 && pattern[1] == u'*') {
-        // "**": any run across levels; "**/" may also stand for no folder at all.
-        std::u16string_view rest = pattern.substr(2);
-        while (!rest.empty() && rest[0] == u'*') rest.remove_prefix(1);
-        if (!rest.empty() && rest[0] == u'/' && matchFrom(rest.substr(1), path)) return true;
-        for (std::size_t k = 0; k <= path.size(); ++k) {
-          if (matchFrom(rest, path.substr(k))) return true;
-        }
-        return false;
-      }
-      // '*': any run within the current level.
-      const std::u16string_view rest = pattern.substr(1);
-      for (std::size_t k = 0; k <= path.size(); ++k) {
-        if (matchFrom(rest, path.substr(k))) return true;
-        if (k < path.size() && path[k] == u'/') return false;
-      }
-      return false;
-    }
-    if (path.empty()) return false;
-    if (p == u'?') {
-      if (path[0] == u'/') return false;
-      pattern.remove_prefix(1);
-      path.remove_prefix(1);
-      continue;
-    }
-    if (p == u'[') {
-      std::size_t length = 0;
-      bool valid = false;
-      const bool inSet = matchSet(pattern, path[0], length, valid);
-      if (valid) {
-        if (!inSet) return false;
-        pattern.remove_prefix(length);
-        path.remove_prefix(1);
-        continue;
-      }
-    }
-    if (foldCase(p) != foldCase(path[0])) return false;
-    pattern.remove_prefix(1);
-    path.remove_prefix(1);
-  }
-  return path.empty();
-}
-
-void appendUtf8Decoded(std::u16string& out, std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-    char32_t c = 0xFFFD;
-    std::size_t length = 1;
-    if (lead < 0x80) {
-      c = lead;
-    } else {
-      const std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-      if (expected != 0 && i + expected <= bytes.size()) {
-        char32_t value = lead & (0x7F >> expected);
-        bool ok = true;
-        for (std::size_t k = 1; k < expected; ++k) {
-          const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-          if ((next & 0xC0) != 0x80) ok = false;
-          value = (value << 6) | (next & 0x3F);
-        }
-        if (ok && value <= 0x10FFFF) {
-          c = value;
-          length = expected;
-        }
-      }
-    }
-    i += length;
-    if (c >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
-}
-
-bool isBlank(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == 0xFEFF;
-}
-
 }  // namespace
 
+// Matching moves the set of states reached through the path one unit at a time, so it costs
+// the pattern's length times the path's, whatever the pattern; a matcher that backtracks
+// tries every way of splitting the path between the stars and takes exponential time on
+// patterns like "*a*a*a*a*ab". A state is the offset in the pattern where a step begins (the
+// pattern's length: the whole pattern matched). Steps are found again on every pass instead
+// of being kept, so that a pattern takes no memory beyond its text and the length of each of
+// its sets: an exclude file may hold very many patterns.
+GlobPattern::GlobPattern(std::u16string_view pattern) : text_(pattern) {
+  // Whether a '[' opens a set, and how long the set is, depends on the pattern alone.
+  Cursor cursor;
+  while (cursor.at < text_.size()) {
+    if (text_[cursor.at] == u'[') {
+      std::size_t length = 0;
+      bool valid = false;
+      matchSet(std::u16string_view(text_).substr(cursor.at), u'a', length, valid);
+      setLengths_.push_back(valid ? static_cast<std::uint32_t>(length) : 0);
+    }
+    nextStep(cursor);
+  }
+}
+
+GlobPattern::Step GlobPattern::nextStep(Cursor& cursor) const {
+  Step step{Kind::kLiteral, cursor.at, cursor.at + 1, false};
+  const char16_t p = text_[cursor.at];
+  if (p == u'*') {
+    if (cursor.at + 1 < text_.size() && text_[cursor.at + 1] == u'*') {
+      // "**" and any stars after it: any run across levels. When a '/' follows, "**/" may
+      // also stand for no folder at all: the '/' is passed over, but only while the stars
+      // took nothing ("x**/y" matches "x/y" and "xy", not "xzy").
+      step.kind = Kind::kAnyRun;
+      step.end = cursor.at + 2;
+      while (step.end < text_.size() && text_[step.end] == u'*') ++step.end;
+      step.slashFollows = step.end < text_.size() && text_[step.end] == u'/';
+    } else {
+      // '*' (a second star would have made it "**"): any run within the current level.
+      step.kind = Kind::kLevelRun;
+    }
+  } else if (p == u'?') {
+    step.kind = Kind::kOneInLevel;
+  } else if (p == u'[') {
+    // Set lengths are known once the constructor has gone through the pattern.
+    const std::uint32_t length =
+        cursor.set < setLengths_.size() ? setLengths_[cursor.set] : std::uint32_t{0};
+    ++cursor.set;
+    if (length != 0) {
+      step.kind = Kind::kSet;
+      step.end = cursor.at + length;
+    }
+  }
+  cursor.at = step.end;
+  return step;
+}
+
+bool GlobPattern::stepTakes(const Step& step, char16_t unit) const {
+  switch (step.kind) {
+    case Kind::kOneInLevel:
+      return unit != u'/';
+    case Kind::kSet: {
+      std::size_t length = 0;
+      bool valid = false;
+      return matchSet(std::u16string_view(text_).substr(step.begin), unit, length, valid);
+    }
+    case Kind::kLiteral:
+      return foldCase(text_[step.begin]) == foldCase(unit);
+    case Kind::kLevelRun:
+    case Kind::kAnyRun:
+      break;
+  }
+  return false;
+}
+
+void GlobPattern::close(std::vector<std::uint8_t>& states) const {
+  // The runs may take nothing: what reaches a run reaches the step after it as well, and
+  // "**/" that took nothing also the step after its '/'. Every such move goes forward, so
+  // one pass in order settles them all.
+  Cursor cursor;
+  while (cursor.at < text_.size()) {
+    const Step step = nextStep(cursor);
+    const std::uint8_t state = states[step.begin];
+    if (state == 0 || (step.kind != Kind::kLevelRun && step.kind != Kind::kAnyRun)) continue;
+    states[step.end] |= kBefore;
+    if (step.slashFollows && (state & kBefore) != 0) states[step.end + 1] |= kBefore;
+  }
+}
+
+bool GlobPattern::matches(std::u16string_view path, Scratch& scratch) const {
+  const std::size_t size = text_.size() + 1;
+  // Each state holds two flags: kBefore (its step comes next) and, for "**", kInside (the
+  // stars have taken at least one unit, so their '/' can no longer be passed over).
+  std::vector<std::uint8_t>& current = scratch.current;
+  std::vector<std::uint8_t>& next = scratch.next;
+  current.assign(size, 0);
+  next.assign(size, 0);
+  current[0] = kBefore;
+  close(current);
+  for (const char16_t unit : path) {
+    std::fill(next.begin(), next.end(), 0);
+    bool any = false;
+    Cursor cursor;
+    while (cursor.at < text_.size()) {
+      const Step step = nextStep(cursor);
+      if (current[step.begin] == 0) continue;
+      if (step.kind == Kind::kAnyRun) {
+        next[step.begin] |= kInside;
+        any = true;
+      } else if (step.kind == Kind::kLevelRun) {
+        if (unit != u'/') {
+          next[step.begin] |= kBefore;
+          any = true;
+        }
+      } else if (stepTakes(step, unit)) {
+        next[step.end] |= kBefore;
+        any = true;
+      }
+    }
+    if (!any) return false;
+    close(next);
+    current.swap(next);
+  }
+  return current[text_.size()] != 0;
+}
+
 bool globMatches(std::u16string_view pattern, std::u16string_view path) {
-  return matchFrom(pattern, path);
+  GlobPattern::Scratch scratch;
+  return GlobPattern(pattern).matches(path, scratch);
 }
 
 void ExcludeSet::add(std::u16string_view pattern) {
   if (pattern.empty()) return;
-  Pattern entry{std::u16string(pattern), false};
-  for (char16_t& c : entry.text) {
+  std::u16string text(pattern);
+  bool foldersOnly = false;
+  for (char16_t& c : text) {
     // A pattern typed as an argument may reach us the way names do, with the characters that
     // Windows forbids in names carried at U+F000 + their code; in a pattern they are the
     // typed characters, the wildcards among them.
@@ -144,17 +187,17 @@ void ExcludeSet::add(std::u16string_view pattern) {
     }
     if (c == u'\\') c = u'/';
   }
-  if (entry.text.back() == u'/') {
-    entry.foldersOnly = true;
-    entry.text.pop_back();
+  if (text.back() == u'/') {
+    foldersOnly = true;
+    text.pop_back();
   }
-  if (!entry.text.empty()) patterns_.push_back(std::move(entry));
+  if (!text.empty()) patterns_.push_back({GlobPattern(text), foldersOnly});
 }
 
 bool ExcludeSet::matches(std::u16string_view slashPath, bool isFolder) const {
   for (const Pattern& pattern : patterns_) {
     if (pattern.foldersOnly && !isFolder) continue;
-    if (globMatches(pattern.text, slashPath)) return true;
+    if (pattern.glob.matches(slashPath, states_)) return true;
   }
   return false;
 }
@@ -180,23 +223,6 @@ bool ExcludeSet::excludesWithAncestors(std::u16string_view relativePath, bool is
     if (matches(path.substr(0, slash), true)) return true;
   }
   return matches(path, isFolder);
-}
-
-std::vector<std::u16string> excludePatternsFromText(std::string_view utf8) {
-  std::u16string text;
-  appendUtf8Decoded(text, utf8);
-  std::vector<std::u16string> patterns;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(u'\n', start);
-    if (end == std::u16string::npos) end = text.size();
-    std::u16string_view line(text.data() + start, end - start);
-    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
-    while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
-    if (!line.empty() && line.front() != u'#') patterns.emplace_back(line);
-    start = end + 1;
-  }
-  return patterns;
 }
 
 }  // namespace Tallyroot

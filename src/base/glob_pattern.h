@@ -2,6 +2,8 @@
 // element's path relative to its path argument, with '/' between the levels.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +16,51 @@ namespace Tallyroot {
 // ("**/" also none at all, so "**/x" matches x at every level). Letter case is folded as the
 // walk's name order folds it. A pure function: the pattern's trailing '/' (folders only) is
 // the caller's business.
+// Takes time proportional to the pattern's length times the path's, whatever the pattern.
 bool globMatches(std::u16string_view pattern, std::u16string_view path);
 
-// The exclude patterns of a run.
+// One pattern, to be matched against many paths as globMatches matches.
+class GlobPattern {
+ public:
+  // The working space of a match, kept between matches so that they allocate nothing; one
+  // for each thread.
+  struct Scratch {
+    std::vector<std::uint8_t> current;
+    std::vector<std::uint8_t> next;
+  };
+
+  explicit GlobPattern(std::u16string_view pattern);
+  bool matches(std::u16string_view path, Scratch& scratch) const;
+
+ private:
+  enum class Kind : std::uint8_t { kLiteral, kOneInLevel, kSet, kLevelRun, kAnyRun };
+  struct Step {
+    Kind kind;
+    std::size_t begin;  // where the step's text begins in the pattern
+    std::size_t end;    // where the next step begins
+    bool slashFollows;  // kAnyRun: a '/' step comes next, which "**/" may pass over
+  };
+  // Where the next step begins, and how many '[' steps came before it.
+  struct Cursor {
+    std::size_t at = 0;
+    std::size_t set = 0;
+  };
+  // The flags of a state: its step comes next; a "**" has taken units already.
+  static constexpr std::uint8_t kBefore = 1;
+  static constexpr std::uint8_t kInside = 2;
+
+  Step nextStep(Cursor& cursor) const;
+  bool stepTakes(const Step& step, char16_t unit) const;
+  // Adds the states that runs taking nothing reach from those in `states`.
+  void close(std::vector<std::uint8_t>& states) const;
+
+  std::u16string text_;
+  // For every '[' step in order, the length of its set; 0 for a '[' without its ']'.
+  std::vector<std::uint32_t> setLengths_;
+};
+
+// The exclude patterns of a run. Matching uses working space of its own: one set serves one
+// thread (a copy serves another).
 class ExcludeSet {
  public:
   // Adds one pattern; a pattern that ends in '/' matches folders only. Empty patterns match
@@ -32,17 +76,14 @@ class ExcludeSet {
 
  private:
   struct Pattern {
-    std::u16string text;
+    GlobPattern glob;
     bool foldersOnly;
   };
   bool matches(std::u16string_view slashPath, bool isFolder) const;
 
   std::vector<Pattern> patterns_;
   mutable std::u16string scratch_;
+  mutable GlobPattern::Scratch states_;
 };
-
-// The patterns of an exclude file: UTF-8 text, one pattern a line; blank lines and lines whose
-// first non-blank character is '#' are skipped, and blanks around a pattern are dropped.
-std::vector<std::u16string> excludePatternsFromText(std::string_view utf8);
 
 }  // namespace Tallyroot

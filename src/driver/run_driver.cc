@@ -13,6 +13,7 @@
 #include "actions/storer.h"
 #include "base/catalogue.h"
 #include "base/checksum_type.h"
+#include "base/exclude_file_text.h"
 #include "base/glob_pattern.h"
 #include "checksum/digest_ahead.h"
 #include "checksum/file_digest.h"
@@ -109,8 +110,26 @@ ResolvedPaths resolvePaths(const CommandLine& commandLine,
   return paths;
 }
 
+// Adds the patterns of an exclude file, read and decoded piece by piece: memory stays that
+// of the patterns, whatever the file's size. kErrorInvalidData when the file is not text of
+// an encoding that exclude files may have.
+platform::ErrorCode readExcludeFile(const std::u16string& path, ExcludeSet& excludes) {
+  platform::ErrorCode error = platform::kErrorSuccess;
+  platform::File file = platform::File::openForReading(path, platform::Sharing::kReadShared, error);
+  if (!file.isOpen()) return error;
+  ExcludeFileText text([&excludes](std::u16string_view pattern) { excludes.add(pattern); });
+  char buffer[65536];
+  for (;;) {
+    std::uint32_t got = 0;
+    if (!file.read(buffer, sizeof buffer, got, error)) return error;
+    if (got == 0) break;
+    if (!text.take({buffer, got})) return platform::kErrorInvalidData;
+  }
+  return text.finish() ? platform::kErrorSuccess : platform::kErrorInvalidData;
+}
+
 // The patterns of -exclude and of the files -excludefrom names. False when such a file cannot
-// be read (already reported).
+// be read or is refused (reported).
 bool collectExcludes(const CommandLine& commandLine, const std::vector<std::u16string>& arguments,
                      ExcludeSet& excludes) {
   const OptionRow& direct = commandLine.row(kOptionExclude);
@@ -119,20 +138,11 @@ bool collectExcludes(const CommandLine& commandLine, const std::vector<std::u16s
   const OptionRow& files = commandLine.row(kOptionExcludeFrom);
   for (std::uint32_t k = 0; k < files.occurrences; ++k) {
     const std::u16string& path = arguments[commandLine.group(kOptionExcludeFrom)[k].params];
-    platform::ErrorCode error = platform::kErrorSuccess;
-    platform::File file =
-        platform::File::openForReading(path, platform::Sharing::kReadShared, error);
-    std::string text;
-    if (file.isOpen()) {
-      char buffer[65536];
-      std::uint32_t got = 0;
-      while (file.read(buffer, sizeof buffer, got, error) && got != 0) text.append(buffer, got);
-    }
+    const platform::ErrorCode error = readExcludeFile(path, excludes);
     if (error != platform::kErrorSuccess) {
       printStdout(u"%s '%s' (0x%x)\n", {message(kMsgCannotReadExcludes), path, error});
       return false;
     }
-    for (const std::u16string& pattern : excludePatternsFromText(text)) excludes.add(pattern);
   }
   return true;
 }

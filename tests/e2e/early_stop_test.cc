@@ -83,7 +83,7 @@ TEST_F(EarlyStopTest, NothingAfterTheStopIsReportedMissing) {
       case Stop::kFullDisk:
         // Room for a few lines of the new list only; the limit fails a write with EFBIG.
         options.fileSizeLimit = 2048;
-        stopResult = "[e] " + shown(newList) + " (0x2000001b)\n";
+        stopResult = "could not create the checksum file '" + shown(newList) + "' (0x2000001b)\n";
         break;
     }
     const RunResult result = run(arguments, options);
@@ -100,7 +100,8 @@ TEST_F(EarlyStopTest, ListThatCannotBeWrittenIsReportedWithItsCode) {
   fullDisk.fileSizeLimit = 2048;
   const RunResult result = run({"t", "-store", shown("full.lst"), "-checksum", "none"}, fullDisk);
   EXPECT_EQ(result.exitCode, 255);
-  EXPECT_EQ(result.out, "[e] " + shown("full.lst") + " (0x2000001b)\n");
+  EXPECT_EQ(result.out,
+            "could not create the checksum file '" + shown("full.lst") + "' (0x2000001b)\n");
 }
 
 TEST_F(EarlyStopTest, ListThatCannotBeWrittenIsReportedWithItsCodeOnTheConsoleToo) {
@@ -115,8 +116,8 @@ TEST_F(EarlyStopTest, ListThatCannotBeWrittenIsReportedWithItsCodeOnTheConsoleTo
   const int status = program.wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255);
   // The terminal shows line feeds as carriage return and line feed.
-  EXPECT_NE(program.terminalBytes().find(shown("full.lst") +
-                                         "\r\n   -> an error occurred (0x2000001b)\r\n"),
+  EXPECT_NE(program.terminalBytes().find("could not create the checksum file '" +
+                                         shown("full.lst") + "' (0x2000001b)\r\n"),
             std::string::npos)
       << program.terminalBytes();
 }

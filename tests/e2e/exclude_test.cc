@@ -98,6 +98,34 @@ TEST_F(ExcludeTest, ExcludeFileGivesTheSameResultAsTheOptions) {
   EXPECT_EQ(noPattern.out, "not enough parameters\n");
 }
 
+// Exclude files as editors and shells on Windows write them: Windows PowerShell 5.1's '>'
+// writes UTF-16 LE with a byte-order mark, which was once taken for UTF-8 and then matched
+// nothing. A file in no encoding of text is refused, never read as a file without patterns.
+TEST_F(ExcludeTest, ExcludeFilesInTheEncodingsOfWindows) {
+  writeTree();
+  const std::vector<std::string> expected =
+      storedPaths({sw("exclude"), "**/build/", sw("exclude"), "**/*.tmp"}, "o.lst");
+  const std::string text = "# build output\r\n**/build/\r\n\r\n  **/*.tmp  \r\n";
+  writeFile("utf16.txt", std::string("\xff\xfe", 2) + utf16le(text));
+  EXPECT_EQ(storedPaths({sw("excludefrom"), "utf16.txt"}, "utf16.lst"), expected);
+  writeFile("utf8bom.txt", "\xef\xbb\xbf" + text);
+  EXPECT_EQ(storedPaths({sw("excludefrom"), "utf8bom.txt"}, "utf8bom.lst"), expected);
+
+  const std::pair<const char*, std::string> refused[] = {
+      {"not UTF-8", "**/build/\r\ncaf\xe9\r\n"},
+      {"UTF-16 LE without its byte-order mark", utf16le(text)},
+      {"UTF-16 of an odd length", std::string("\xff\xfe", 2) + utf16le(text) + "x"},
+  };
+  for (const auto& [what, bytes] : refused) {
+    SCOPED_TRACE(what);
+    writeFile("bad.txt", bytes);
+    const RunResult result = run({"t", sw("excludefrom"), "bad.txt", sw("store"), "bad.lst"});
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_EQ(result.out, "could not read the exclude file 'bad.txt' (0xd)\n");
+    EXPECT_FALSE(exists("bad.lst")) << "refused before the new list is created";
+  }
+}
+
 TEST_F(ExcludeTest, ComparisonPassesOverExcludedStoredLines) {
   writeTree();
   ASSERT_EQ(run({"t", sw("store"), "full.lst"}).exitCode, 0);

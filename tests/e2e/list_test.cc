@@ -1,11 +1,13 @@
 // Checksum lists: what a store run writes, byte for byte, and what a comparison reports.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 #include <utility>
 
 #include "sandbox.h"
+#include "started_program.h"
 
 namespace e2e {
 namespace {
@@ -331,11 +333,33 @@ TEST_F(ListTest, FailedWriteToTheNewListIsAFailure) {
     const RunResult result = run(arguments, fullDisk);
     EXPECT_EQ(result.exitCode, 255);
     // The file size limit fails the write with EFBIG, which has no Windows twin. The run ends
-    // with the report, given once however many writes failed.
-    const std::string report = "[e] " + shown(c.list) + " (0x2000001b)\n";
+    // with the report, given once however many writes failed, with the list's name as given
+    // and in no result's form: "[e] <path>" would count the list as an unreadable file.
+    const std::string report =
+        "could not create the checksum file '" + shown(c.list) + "' (0x2000001b)\n";
     EXPECT_TRUE(result.out.ends_with(report))
         << result.out.substr(result.out.size() > 200 ? result.out.size() - 200 : 0);
     EXPECT_EQ(result.out.find(report), result.out.size() - report.size());
+    EXPECT_EQ(result.out.find("[e] "), std::string::npos);
+
+    // The same on a terminal, where results take two lines ("<path>", "   -> ...").
+    const std::string terminalList = std::string("tty-") + c.list;
+    std::vector<std::string> argv = {nativeProgram()};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    argv.insert(argv.end(), {"-store", shown(terminalList), "-checksum", "none"});
+    StartOptions terminal;
+    terminal.workingDirectory = root_;
+    terminal.terminal = true;
+    terminal.stdoutToTerminal = true;
+    terminal.fileSizeLimit = c.fileSizeLimit;
+    StartedProgram program(argv, terminal);
+    const int status = program.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255);
+    const std::string& screen = program.terminalBytes();
+    const std::string shownReport =
+        "could not create the checksum file '" + shown(terminalList) + "' (0x2000001b)\r\n";
+    EXPECT_NE(screen.find(shownReport), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(shown(terminalList) + "\r\n   -> "), std::string::npos) << screen;
   }
 }
 

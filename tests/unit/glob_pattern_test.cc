@@ -1,5 +1,5 @@
-// The exclude patterns: which relative paths a glob matches, how folder-only patterns and the
-// folders above a stored element count, and how an exclude file is read.
+// The exclude patterns: which relative paths a glob matches, and how folder-only patterns and
+// the folders above a stored element count.
 #include "base/glob_pattern.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +68,17 @@ TEST(GlobPattern, MatchTable) {
       {u"a/**/z", u"a/b/c/z", true},
       {u"a/**/z", u"a/b/c/zz", false},
       {u"**cache", u"x/ycache", true},
+      // "**/" passes over its '/' only while the stars took nothing.
+      {u"x**/y", u"x/y", true},
+      {u"x**/y", u"xy", true},
+      {u"x**/y", u"xz/y", true},
+      {u"x**/y", u"xzy", false},
+      {u"***/y", u"y", true},
+      {u"**/**/y", u"y", true},
+      {u"a/**/**", u"a", false},
+      // A set whose text looks like a range or holds a '/'.
+      {u"[a-]x", u"-x", true},
+      {u"[!]]", u"/", false},
       // Empty pieces.
       {u"", u"", true},
       {u"", u"a", false},
@@ -77,6 +88,18 @@ TEST(GlobPattern, MatchTable) {
     EXPECT_EQ(globMatches(c.pattern, c.path), c.matches)
         << "pattern " << narrow(c.pattern) << ", path " << narrow(c.path);
   }
+}
+
+// Stars that can split the path in very many ways: a matcher that tries every split takes
+// hours on these; the answer must come, and be right.
+TEST(GlobPattern, ManyStarsAgainstALongName) {
+  const std::u16string name(250, u'a');
+  std::u16string stars;
+  for (int k = 0; k < 12; ++k) stars += u"*a";
+  EXPECT_FALSE(globMatches(stars + u"b", name));
+  EXPECT_TRUE(globMatches(stars, name));
+  EXPECT_FALSE(globMatches(u"**a**a**a**a**a**a**a**a**a**a**a**ab", name + u"/" + name));
+  EXPECT_TRUE(globMatches(u"**/*a*a*a*a*a*a*a*a*a*a/*a*a*a*", u"x/" + name + u"/" + name));
 }
 
 TEST(GlobPattern, ExcludeSetFoldersOnlyAndAncestors) {
@@ -103,21 +126,6 @@ TEST(GlobPattern, ExcludeSetFoldersOnlyAndAncestors) {
   ExcludeSet mapped;
   mapped.add(u"\uF02A.tmp");
   EXPECT_TRUE(mapped.excludes(u"a.tmp", false));
-}
-
-TEST(GlobPattern, ExcludeFileLines) {
-  const std::string text =
-      "\xEF\xBB\xBF# comment\r\n"
-      "*.tmp\r\n"
-      "\r\n"
-      "   \n"
-      "  build/  \n"
-      "  # indented comment\n"
-      "caf\xC3\xA9\n"
-      "last";
-  EXPECT_EQ(excludePatternsFromText(text),
-            (std::vector<std::u16string>{u"*.tmp", u"build/", u"caf\u00e9", u"last"}));
-  EXPECT_TRUE(excludePatternsFromText("").empty());
 }
 
 }  // namespace

@@ -85,11 +85,12 @@ TEST(Results, EveryKindInBothFormsCountedOnce) {
        "\n   -> an error occurred\n",
        "{clear}\n[e] /r/a%s b\n",
        {0, 0, 0, 1}},
-      // A list that cannot be written carries the write's code and is not counted.
+      // A list that cannot be written carries the write's code and is not counted; it has no
+      // result's form, in which it would pass for an element of the tree.
       {"list write error",
        [&](OutputWriter& w) { reportListWriteError(w, path, 0x70); },
-       "{clear}/r/a%s b\n   -> an error occurred (0x70)\n{mark}",
-       "{clear}[e] /r/a%s b (0x70)\n{mark}",
+       "{clear}could not create the checksum file '/r/a%s b' (0x70)\n{mark}",
+       "{clear}could not create the checksum file '/r/a%s b' (0x70)\n{mark}",
        {0, 0, 0, 0}},
       {"progress",
        [&](OutputWriter& w) { showProcessing(w, path); },
