@@ -139,7 +139,9 @@ TEST_F(ResourceLimitsTest, MemoryThatRunsOutEndsTheRunInOrder) {
   // goes through a range: from a program that can hardly start to one that has enough. Each
   // run either completes or fails with a message; whatever it stored is whole lines.
   int completed = 0;
-  for (rlim_t megabytes = 40; megabytes <= 160; megabytes += 4) {
+  // The top of the range leaves room for four workers and the lister with their stacks and
+  // lanes, and for the address space the entry store reserves.
+  for (rlim_t megabytes = 40; megabytes <= 256; megabytes += 6) {
     SCOPED_TRACE(std::to_string(megabytes) + " MB");
     const std::string list = "new" + std::to_string(megabytes) + ".lst";
     const RunResult limited =
