@@ -287,7 +287,8 @@ bool setUpRun(const CommandLine& commandLine, ListFiles& lists, const ExcludeSet
   context.ignoreErrors = occurrences(commandLine, kOptionIgnoreError, kOptionIgnoreErrorShort) != 0;
   // With more than one core, subfolders are listed ahead of the walk.
   if (digestWorkerCount() > 0) {
-    context.listingAhead = std::make_unique<ListingAhead>();
+    context.listingAhead = std::make_unique<ListingAhead>(platformFileSystem(),
+                                                          (context.enumFlags & kEnumNoFollow) == 0);
     // The digest workers may then read on into the folders listed ahead.
     if (DigestAhead* ahead = run.digest->ahead(); ahead != nullptr && run.action->readsEveryFile())
       context.listingAhead->digestFilesAhead(ahead, context.enumFlags, context.excludes);

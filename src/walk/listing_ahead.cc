@@ -20,8 +20,8 @@ constexpr std::size_t kEntriesAhead = 1u << 16;
 
 }  // namespace
 
-ListingAhead::ListingAhead(const FileSystemView& fileSystem)
-    : fileSystem_(fileSystem), lister_([this] { work(); }) {}
+ListingAhead::ListingAhead(const FileSystemView& fileSystem, bool followLinks)
+    : fileSystem_(fileSystem), followLinks_(followLinks), lister_([this] { work(); }) {}
 
 ListingAhead::~ListingAhead() {
   chain_.stop();
@@ -46,7 +46,7 @@ void ListingAhead::beginFolder(std::u16string_view root, const platform::FolderI
   for (std::size_t i = 0, job = 0; i < count; ++i) {
     const ElementRecord& record = *entries[i].record;
     if (!record.isDirectory()) continue;
-    formatFullPath(folder->jobs[job].path, root, record.pathView());
+    folder->jobs[job].record = &record;
     folder->jobs[job++].isLink = record.isLink();
   }
   chain_.enterFolder(std::move(folder));
@@ -95,7 +95,8 @@ void ListingAhead::announceFiles(const Chain::Folder& folder, const Job& job,
   // In the walk's visiting order: the order of its sort, by the paths below the root.
   std::sort(files.begin(), files.end(),
             [](const auto& a, const auto& b) { return compareNames(a.relative, b.relative) < 0; });
-  digest_->beginFolderAhead(folder.depth, folder.root, job.path, files);
+  digest_->beginFolderAhead(folder.depth, folder.root,
+                            std::u16string_view(prefix).substr(0, prefix.size() - 1), files);
 }
 
 void ListingAhead::work() {
@@ -119,10 +120,10 @@ void ListingAhead::work() {
       return 0;
     };
     if (!chain_.waitForWork(claimNext, folder)) return;
-    path = job->path;
+    formatFullPath(path, folder->root, job->record->pathView());
     path.push_back(nativeSeparator());  // listed as the walk lists it: with one separator
     job->listing = std::make_unique<RecordedListing>();
-    job->listing->record(fileSystem_, path);
+    job->listing->record(fileSystem_, path, followLinks_);
     job->entries = job->listing->size();
     if (digest_ != nullptr) announceFiles(*folder, *job, path);
     job->finish();
@@ -130,9 +131,9 @@ void ListingAhead::work() {
   }
 }
 
-std::unique_ptr<RecordedListing> ListingAhead::take(std::u16string_view folderPath) {
+std::unique_ptr<RecordedListing> ListingAhead::take(std::u16string_view relative) {
   const Chain::Taken taken =
-      chain_.take([folderPath](const Job& job) { return job.path == folderPath; });
+      chain_.take([relative](const Job& job) { return job.record->pathView() == relative; });
   if (!taken) return nullptr;
   Job& job = taken.job();
   // Not started: the walk lists it itself, now.

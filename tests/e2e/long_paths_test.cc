@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "child_setup.h"
@@ -114,6 +115,40 @@ TEST_F(LongPathsTest, DeepTreesAreStoredComparedAndPrinted) {
     // Removed here, since the sandbox's own clean-up walks with a descriptor per level.
     EXPECT_EQ(std::system(("rm -rf '" + hostPath(top) + "'").c_str()), 0);
   }
+}
+
+// A tree as deep as the path limit allows: 16,000 nested folders "d", 31,999 units of
+// relative path to the deepest. The walk holds the folders it is inside on a stack of its own:
+// one that recursed once per level ran out of stack after some 5,700 levels.
+TEST_F(LongPathsTest, TreeAsDeepAsThePathLimitAllowsIsStoredAndCompared) {
+  constexpr int kLevels = 16000;
+  makeDeepTree("deepest", kLevels, "d");
+  if (HasFatalFailure()) return;
+  const std::string list = native("deepest.lst");
+
+  const RunResult stored = run({"deepest", sw("store"), list, sw("checksum"), "crc"});
+  EXPECT_EQ(stored.exitCode, 0) << stored.out.substr(0, 400);
+  const std::string lines = fromUtf16le(readFile("deepest.lst"));
+  // One line per folder and one for the file, in walk order, the last the deepest file's.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), kLevels + 1);
+  std::string deepestFile = "0*d";
+  for (int level = 1; level < kLevels; ++level) deepestFile += "\\d";
+  deepestFile += "\\f|3|031a73ae\r\n";
+  EXPECT_TRUE(lines.size() >= deepestFile.size() &&
+              lines.compare(lines.size() - deepestFile.size(), deepestFile.size(), deepestFile) ==
+                  0);
+
+  const RunResult compared = run({"deepest", sw("compare"), list, sw("checksum"), "crc"});
+  EXPECT_EQ(compared.exitCode, 0);
+  EXPECT_TRUE(sameText(compared.out, ""));
+
+  // A second store of the same tree writes the same list.
+  const RunResult again = run({"deepest", sw("store"), native("again.lst"), sw("checksum"), "crc"});
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_TRUE(sameText(fromUtf16le(readFile("again.lst")), lines));
+
+  // Removed here, since the sandbox's own clean-up walks with a descriptor per level.
+  EXPECT_EQ(std::system(("rm -rf '" + hostPath("deepest") + "'").c_str()), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,10 +55,13 @@ DirectorySearch::~DirectorySearch() {
   close();
 }
 
-ErrorCode DirectorySearch::first(std::u16string_view folderPath, FoundEntry& entry) {
+ErrorCode DirectorySearch::first(std::u16string_view folderPath, FoundEntry& entry,
+                                 bool followLink) {
   close();
   const std::string bytes = encodePath(folderPath);
-  const int fd = openLongPath(bytes.empty() ? "/" : bytes, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Without following, a folder that became a link since it was listed fails with ELOOP.
+  const int fd = openLongPath(bytes.empty() ? "/" : bytes,
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
   if (fd < 0) return errorCodeFromErrno(errno);
   struct stat info;
   if (::fstat(fd, &info) != 0) {
@@ -102,6 +106,7 @@ ErrorCode DirectorySearch::next(FoundEntry& entry) {
       // Never listed as elements; no need to ask the file system about them.
       entry.head = RecordHead{};
       entry.head.dwFileAttributes = kAttributeDirectory | kAttributeHidden;
+      entry.identity = {kUnknownVolume, 0};
     } else {
       struct statx info;
       const int failure = examineEntry(state.fd, found->d_name, info);
@@ -110,6 +115,9 @@ ErrorCode DirectorySearch::next(FoundEntry& entry) {
       // an I/O error) makes the listing fail: leaving it out would be a silent gap.
       if (failure != 0) return errorCodeFromErrno(failure);
       fillHeadFromStatx(info, name, entry.head);
+      // As the folder's own identity is taken when it is opened (fstat's st_dev).
+      entry.identity = {static_cast<std::uint64_t>(makedev(info.stx_dev_major, info.stx_dev_minor)),
+                        info.stx_ino};
       // A link is marked as a reparse point, as Windows marks it, so that the walk can leave
       // links to folders unentered when asked to (-nofollow).
       bool isLink = found->d_type == DT_LNK;
