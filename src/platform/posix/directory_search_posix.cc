@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/directory_search.h"
 #include "platform/posix/error_mapping.h"
@@ -48,6 +51,70 @@ int examineEntry(int folderFd, const char* name, struct statx& info) {
   return errno;
 }
 
+// The folders this thread listed last, each below the one before it, with a descriptor held
+// for each: a folder below one of them is opened relative to it, by its name, so that a deep
+// tree costs the lookup of one name per folder instead of its whole path. A few are held per
+// thread, the innermost ones.
+class ListedFolders {
+ public:
+  ~ListedFolders() {
+    while (!held_.empty()) dropInnermost();
+  }
+
+  // Opens the folder `path` (no trailing separator) with `flags`: a descriptor, or -1 with
+  // errno set.
+  int open(const std::string& path, int flags) {
+    while (!held_.empty() && !isBelow(path, held_.back().path)) dropInnermost();
+    int fd;
+    if (!held_.empty()) {
+      fd = ::openat(held_.back().fd, path.c_str() + held_.back().path.size() + 1, flags);
+    } else {
+      fd = openLongPath(path.empty() ? "/" : path, flags);
+    }
+    if (fd < 0) return fd;
+    const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (kept >= 0) {
+      if (held_.size() == kHeld) {
+        ::close(held_.front().fd);
+        held_.erase(held_.begin());
+      }
+      held_.push_back({path, kept});
+    }
+    return fd;
+  }
+
+ private:
+  static constexpr std::size_t kHeld = 8;
+  struct Held {
+    std::string path;
+    int fd = -1;
+  };
+
+  // Whether `path` names an entry right inside the folder `folder` (one name more).
+  static bool isBelow(std::string_view path, std::string_view folder) {
+    if (folder.empty() || path.size() <= folder.size() + 1 || !path.starts_with(folder) ||
+        path[folder.size()] != '/') {
+      return false;
+    }
+    const std::string_view name = path.substr(folder.size() + 1);
+    return name.find('/') == std::string_view::npos && name != "." && name != "..";
+  }
+  void dropInnermost() {
+    ::close(held_.back().fd);
+    held_.pop_back();
+  }
+
+  std::vector<Held> held_;
+};
+
+// Opens the folder `bytes` for its listing, relative to a folder listed before it when it
+// lies right inside one.
+int openFolder(std::string bytes, int flags) {
+  thread_local ListedFolders listed;
+  while (bytes.size() > 1 && bytes.back() == '/') bytes.pop_back();
+  return listed.open(bytes, flags);
+}
+
 }  // namespace
 
 DirectorySearch::DirectorySearch() = default;
@@ -60,8 +127,8 @@ ErrorCode DirectorySearch::first(std::u16string_view folderPath, FoundEntry& ent
   close();
   const std::string bytes = encodePath(folderPath);
   // Without following, a folder that became a link since it was listed fails with ELOOP.
-  const int fd = openLongPath(bytes.empty() ? "/" : bytes,
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+  const int fd =
+      openFolder(bytes, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
   if (fd < 0) return errorCodeFromErrno(errno);
   struct stat info;
   if (::fstat(fd, &info) != 0) {
