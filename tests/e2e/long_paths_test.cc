@@ -148,6 +148,12 @@ ListShape shapeOfList(const std::string& hostPath) {
 // relative path to the deepest. The walk holds the folders it is inside on a stack of its own:
 // one that recursed once per level ran out of stack after some 5,700 levels.
 TEST_F(LongPathsTest, TreeAsDeepAsThePathLimitAllowsIsStoredAndCompared) {
+  if (targetIsWindows()) {
+    // Wine turns every path of the Windows program into a Linux one name by name, at a cost
+    // that grows faster than the depth: a store of this tree had reached some 1,200 levels
+    // after four and a half minutes.
+    GTEST_SKIP() << "Wine cannot walk 16,000 levels in reasonable time";
+  }
   constexpr int kLevels = 16000;
   makeDeepTree("deepest", kLevels, "d");
   if (HasFatalFailure()) return;
