@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/directory_search.h"
 #include "platform/record_head.h"
 
 namespace Tallyroot {
@@ -40,6 +41,9 @@ struct ElementEntry {
 
 struct ElementList {
   std::vector<ElementEntry> entries;
+  // A folder's own list: what the folder was on its volume when its parent was listed, so that
+  // the walk can tell it from whatever replaced it before the walk went in.
+  platform::FolderIdentity listedAs{platform::kUnknownVolume, 0};
 };
 
 struct PathRecord {

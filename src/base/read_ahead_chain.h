@@ -142,6 +142,8 @@ class ReadAheadChain {
       if ((*it)->path != path) continue;
       std::unique_ptr<Folder> folder = std::move(*it);
       ahead_.erase(it);
+      // Its path has served: a deep chain of adopted folders holds no path per level.
+      std::u16string().swap(folder->path);
       return folder;
     }
     return nullptr;

@@ -305,7 +305,8 @@ bool setUpRun(const CommandLine& commandLine, ListFiles& lists, const ExcludeSet
   // With more than one core, subfolders are listed ahead of the walk.
   if (digestWorkerCount() > 0) {
     try {
-      context.listingAhead = std::make_unique<ListingAhead>();
+      context.listingAhead = std::make_unique<ListingAhead>(
+          platformFileSystem(), (context.enumFlags & kEnumNoFollow) == 0);
     } catch (const std::bad_alloc&) {
       // No memory to spare for listing ahead: the walk lists every folder itself.
       return true;

@@ -26,6 +26,10 @@ inline constexpr std::size_t kMaxNameUnits = 512;
 
 struct FoundEntry {
   RecordHead head;
+  // What the entry is on its volume (a link followed), so that a folder can be told from
+  // whatever replaced it by the time the walk enters it; kUnknownVolume where the listing
+  // cannot tell.
+  FolderIdentity identity{kUnknownVolume, 0};
   std::uint32_t nameLength = 0;  // in UTF-16 code units, without a terminator
   char16_t name[kMaxNameUnits + 1] = {};
 };
@@ -39,8 +43,9 @@ class DirectorySearch {
 
   // Starts listing `folderPath` and fills `entry` with its first entry. Returns
   // kErrorSuccess, or the error code when the folder cannot be listed (a folder without any
-  // entry reports kErrorFileNotFound).
-  ErrorCode first(std::u16string_view folderPath, FoundEntry& entry);
+  // entry reports kErrorFileNotFound). With `followLink` false, a folder that is itself a
+  // link (a reparse point) is not listed: kErrorCantResolveFilename.
+  ErrorCode first(std::u16string_view folderPath, FoundEntry& entry, bool followLink = true);
   // Fills `entry` with the next entry: kErrorSuccess, kErrorNoMoreFiles at the end, or an error.
   ErrorCode next(FoundEntry& entry);
   // The identity of the folder being listed; valid after a successful first().

@@ -16,14 +16,14 @@ std::int32_t statusFromError(platform::ErrorCode error) {
 
 std::int32_t ODirectoryParserW::open(const FileSystemView& fileSystem,
                                      std::u16string_view folderPath, std::uint32_t flags,
-                                     std::unique_ptr<RecordedListing> recorded) {
+                                     std::unique_ptr<RecordedListing> recorded, bool followLink) {
   close();
   std::u16string prefix(folderPath);
   if (prefix.empty() || prefix.back() != nativeSeparator()) prefix.push_back(nativeSeparator());
   recorded_ = std::move(recorded);
   if (!recorded_) search_ = fileSystem.newSearch();
   const platform::ErrorCode error =
-      recorded_ ? recorded_->first(findData_) : search_->first(prefix, findData_);
+      recorded_ ? recorded_->first(findData_) : search_->first(prefix, findData_, followLink);
   if (error != platform::kErrorSuccess) {
     search_.reset();
     recorded_.reset();
@@ -73,6 +73,7 @@ std::int32_t ODirectoryParserW::next(ElementRecord* record) {
   std::memcpy(path, prefix_.data(), prefixLength * sizeof(char16_t));
   std::memcpy(path + prefixLength, findData_.name, findData_.nameLength * sizeof(char16_t));
   path[prefixLength + findData_.nameLength] = 0;
+  lastIdentity_ = findData_.identity;
 
   const platform::ErrorCode error = fetchNext();
   if (error != platform::kErrorSuccess) status_ = statusFromError(error);

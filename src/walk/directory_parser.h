@@ -41,9 +41,10 @@ class ODirectoryParserW {
 
   // Starts the listing with a search of `fileSystem`, or by replaying `recorded`, a listing
   // read ahead of time, when there is one: 0, or a negative HRESULT when the folder cannot be
-  // listed.
+  // listed. Without `followLink` a folder that is itself a link is not listed.
   std::int32_t open(const FileSystemView& fileSystem, std::u16string_view folderPath,
-                    std::uint32_t flags, std::unique_ptr<RecordedListing> recorded = nullptr);
+                    std::uint32_t flags, std::unique_ptr<RecordedListing> recorded = nullptr,
+                    bool followLink = true);
   // 0: the next entry that passes the filter was written into `record`; 1 (S_FALSE): no
   // entry left; negative: the listing failed. Only a result of 0 writes to `record`.
   std::int32_t next(ElementRecord* record);
@@ -53,6 +54,8 @@ class ODirectoryParserW {
   platform::FolderIdentity identity() const {
     return recorded_ ? recorded_->identity() : search_->identity();
   }
+  // What the entry the last next() wrote was on its volume, as the listing found it.
+  platform::FolderIdentity lastIdentity() const { return lastIdentity_; }
 
  private:
   bool passes() const;
@@ -65,6 +68,7 @@ class ODirectoryParserW {
   std::unique_ptr<RecordedListing> recorded_;
   bool open_ = false;
   std::int32_t status_ = platform::kEFail;
+  platform::FolderIdentity lastIdentity_;
 };
 
 }  // namespace Tallyroot

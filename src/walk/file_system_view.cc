@@ -7,8 +7,9 @@ namespace {
 
 class PlatformFolderSearch final : public FolderSearch {
  public:
-  platform::ErrorCode first(std::u16string_view folderPath, platform::FoundEntry& entry) override {
-    return search_.first(folderPath, entry);
+  platform::ErrorCode first(std::u16string_view folderPath, platform::FoundEntry& entry,
+                            bool followLink) override {
+    return search_.first(folderPath, entry, followLink);
   }
   platform::ErrorCode next(platform::FoundEntry& entry) override { return search_.next(entry); }
   platform::FolderIdentity identity() const override { return search_.identity(); }

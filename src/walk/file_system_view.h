@@ -17,9 +17,10 @@ class FolderSearch {
  public:
   virtual ~FolderSearch() = default;
   // Starts listing `folderPath` (with its trailing separator) and fills `entry` with its first
-  // entry; kErrorSuccess or the error code.
-  virtual platform::ErrorCode first(std::u16string_view folderPath,
-                                    platform::FoundEntry& entry) = 0;
+  // entry; kErrorSuccess or the error code. Without `followLink`, a folder that is itself a
+  // link is not listed (kErrorCantResolveFilename).
+  virtual platform::ErrorCode first(std::u16string_view folderPath, platform::FoundEntry& entry,
+                                    bool followLink) = 0;
   // The next entry: kErrorSuccess, kErrorNoMoreFiles at the end, or an error.
   virtual platform::ErrorCode next(platform::FoundEntry& entry) = 0;
   // Valid after a successful first().

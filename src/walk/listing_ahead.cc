@@ -22,7 +22,8 @@ constexpr std::size_t kEntriesAhead = 1u << 16;
 
 }  // namespace
 
-ListingAhead::ListingAhead(const FileSystemView& fileSystem) : fileSystem_(fileSystem) {
+ListingAhead::ListingAhead(const FileSystemView& fileSystem, bool followLinks)
+    : fileSystem_(fileSystem), followLinks_(followLinks) {
   try {
     lister_ = std::thread([this] { work(); });
   } catch (const std::system_error&) {
@@ -60,7 +61,7 @@ void ListingAhead::beginFolder(std::u16string_view root, const platform::FolderI
   for (std::size_t i = 0, job = 0; i < count; ++i) {
     const ElementRecord& record = *entries[i].record;
     if (!record.isDirectory()) continue;
-    formatFullPath(folder->jobs[job].path, root, record.pathView());
+    folder->jobs[job].record = &record;
     folder->jobs[job++].isLink = record.isLink();
   }
   chain_.enterFolder(std::move(folder));
@@ -109,7 +110,8 @@ void ListingAhead::announceFiles(const Chain::Folder& folder, const Job& job,
   // In the walk's visiting order: the order of its sort, by the paths below the root.
   std::sort(files.begin(), files.end(),
             [](const auto& a, const auto& b) { return compareNames(a.relative, b.relative) < 0; });
-  digest_->beginFolderAhead(folder.depth, folder.root, job.path, files);
+  digest_->beginFolderAhead(folder.depth, folder.root,
+                            std::u16string_view(prefix).substr(0, prefix.size() - 1), files);
 }
 
 void ListingAhead::work() {
@@ -135,10 +137,10 @@ void ListingAhead::work() {
     if (!chain_.waitForWork(claimNext, folder)) return;
     bool outOfMemory = false;
     try {
-      path = job->path;
+      formatFullPath(path, folder->root, job->record->pathView());
       path.push_back(nativeSeparator());  // listed as the walk lists it: with one separator
       job->listing = std::make_unique<RecordedListing>();
-      job->listing->record(fileSystem_, path);
+      job->listing->record(fileSystem_, path, followLinks_);
       job->entries = job->listing->size();
       if (digest_ != nullptr) announceFiles(*folder, *job, path);
     } catch (const std::bad_alloc&) {
@@ -157,9 +159,9 @@ void ListingAhead::work() {
   }
 }
 
-std::unique_ptr<RecordedListing> ListingAhead::take(std::u16string_view folderPath) {
+std::unique_ptr<RecordedListing> ListingAhead::take(std::u16string_view relative) {
   const Chain::Taken taken =
-      chain_.take([folderPath](const Job& job) { return job.path == folderPath; });
+      chain_.take([relative](const Job& job) { return job.record->pathView() == relative; });
   if (!taken) return nullptr;
   Job& job = taken.job();
   // Not started: the walk lists it itself, now.

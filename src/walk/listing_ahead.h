@@ -26,8 +26,10 @@ namespace Tallyroot {
 class ListingAhead {
  public:
   // Starts the lister's thread; without one (the system gives none) the walk lists every
-  // folder itself.
-  explicit ListingAhead(const FileSystemView& fileSystem = platformFileSystem());
+  // folder itself. Without `followLinks`, a subfolder that became a link since it was listed
+  // is not listed through the link (the walk then reports it).
+  explicit ListingAhead(const FileSystemView& fileSystem = platformFileSystem(),
+                        bool followLinks = true);
   ~ListingAhead();
   ListingAhead(const ListingAhead&) = delete;
   ListingAhead& operator=(const ListingAhead&) = delete;
@@ -42,9 +44,10 @@ class ListingAhead {
                    const ElementEntry* entries, std::size_t count);
   // The walk leaves the innermost folder: what it did not take is dropped.
   void endFolder();
-  // The listing of `folderPath`, a subfolder of the innermost folder, if it was listed ahead
-  // (waiting for it when it is being listed); nullptr when the walk must list it itself.
-  std::unique_ptr<RecordedListing> take(std::u16string_view folderPath);
+  // The listing of the subfolder `relative` (its path below the root) of the innermost folder,
+  // if it was listed ahead (waiting for it when it is being listed); nullptr when the walk must
+  // list it itself.
+  std::unique_ptr<RecordedListing> take(std::u16string_view relative);
   // Lists nothing more ahead and ends the lister's thread, so that it holds no descriptor
   // (they ran short); the walk lists what was not listed yet. True when a thread was ended.
   bool stop();
@@ -52,7 +55,9 @@ class ListingAhead {
  private:
   // One subfolder to list.
   struct Job : AheadJob {
-    std::u16string path;
+    // The walk's record of the subfolder, whose path below the root names it: it lives as long
+    // as the folder's jobs, and no copy of a path is held per level of a deep tree.
+    const ElementRecord* record = nullptr;
     std::unique_ptr<RecordedListing> listing;
     std::size_t entries = 0;  // the listing's entries; the lister's thread only
     bool isLink = false;
@@ -67,9 +72,11 @@ class ListingAhead {
   void work();
   // Hands the files of a subfolder just listed to the digest workers, when the walk will
   // surely list the same files and enter the folder.
+  // `prefix` is the subfolder's full path and one separator.
   void announceFiles(const Chain::Folder& folder, const Job& job, std::u16string& prefix);
 
   const FileSystemView& fileSystem_;
+  const bool followLinks_;
   DigestAhead* digest_ = nullptr;
   std::uint32_t enumFlags_ = 0;
   // A copy of its own: a set matches through a buffer of its own, and the walk uses the

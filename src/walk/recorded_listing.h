@@ -15,8 +15,9 @@ namespace Tallyroot {
 
 class RecordedListing {
  public:
-  // Lists `folderPath` to its end (or its first error) with a search of `fileSystem`.
-  void record(const FileSystemView& fileSystem, std::u16string_view folderPath);
+  // Lists `folderPath` to its end (or its first error) with a search of `fileSystem`; without
+  // `followLink` a folder that is itself a link is not listed.
+  void record(const FileSystemView& fileSystem, std::u16string_view folderPath, bool followLink);
 
   // Replay: the result of the search's first() and next() calls, in turn.
   platform::ErrorCode first(platform::FoundEntry& entry);
@@ -46,6 +47,7 @@ class RecordedListing {
   platform::ErrorCode endResult_ = platform::kErrorNoMoreFiles;
   platform::FolderIdentity identity_;
   std::vector<platform::RecordHead> heads_;
+  std::vector<platform::FolderIdentity> identities_;
   std::vector<std::uint32_t> nameEnds_;
   std::u16string names_;
   std::size_t replayed_ = 0;

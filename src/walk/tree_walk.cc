@@ -30,66 +30,36 @@ void appendPathRecord(WalkContext& context, std::uint8_t isFolder, std::u16strin
   record.root.assign(root);
 }
 
-// Everything the walk holds while it is inside one folder, let go in one place when it leaves,
-// whichever way it leaves: the folder's place on the chain of folders it is inside, the
-// announcement of its sorted listing to the action and to the read-ahead, and its records.
+// One folder the walk is inside: its sorted entries, how far their visit got, and what the
+// walk holds for it until it leaves: its place on the chain of folders it is inside, the
+// announcement of its listing to the action and to the read-ahead, and its records.
+struct OpenFolder {
+  ElementList* list = nullptr;
+  std::size_t next = 0;  // the entry visited next
+  bool entered = false;
+  bool holdsRecords = false;
+  bool announced = false;
+  EntryArena::Mark recordsFrom;
+};
+
+// Lets go of everything the walk holds for `folder`, in one place, whichever way it leaves.
 // The read-ahead lets go of the records before they are released: the digest workers are
 // waited for when their folder ends.
-class FolderScope {
- public:
-  FolderScope(WalkContext& context, ElementList& list) : context_(context), list_(list) {}
-  ~FolderScope() {
-    if (announced_) {
-      context_.action->listingDone();
-      // The lister first: it may still be handing the digest a subfolder of this folder.
-      if (context_.listingAhead) context_.listingAhead->endFolder();
-      if (DigestAhead* ahead = context_.digest->ahead()) ahead->endFolder();
-    }
-    if (entered_) context_.folderChain.pop_back();
-    if (holdsRecords_) {
-      // A folder's records, and every record listed below it, go with it: the arena drops
-      // back to where the folder's listing began.
-      std::vector<ElementEntry>().swap(list_.entries);
-      context_.arena.releaseTo(recordsFrom_);
-    }
+void leaveFolder(WalkContext& context, OpenFolder& folder) {
+  if (folder.announced) {
+    context.action->listingDone();
+    // The lister first: it may still be handing the digest a subfolder of this folder.
+    if (context.listingAhead) context.listingAhead->endFolder();
+    if (DigestAhead* ahead = context.digest->ahead()) ahead->endFolder();
   }
-  FolderScope(const FolderScope&) = delete;
-  FolderScope& operator=(const FolderScope&) = delete;
-
-  // The walk is inside the folder: a link back to it is not followed.
-  void enter(const platform::FolderIdentity& identity) {
-    context_.folderChain.push_back(identity);
-    entered_ = true;
+  if (folder.entered) context.folderChain.pop_back();
+  if (folder.holdsRecords) {
+    // A folder's records, and every record listed below it, go with it: the arena drops
+    // back to where the folder's listing began.
+    std::vector<ElementEntry>().swap(folder.list->entries);
+    context.arena.releaseTo(folder.recordsFrom);
   }
-  // The records placed from here on belong to this folder.
-  void holdRecords() {
-    recordsFrom_ = context_.arena.mark();
-    holdsRecords_ = true;
-  }
-  // The sorted listing of `folderPath` below `root` is handed to the read-ahead and to the
-  // action.
-  void announce(std::u16string_view root, std::u16string_view folderPath) {
-    const ElementEntry* entries = list_.entries.data();
-    const std::size_t count = list_.entries.size();
-    if (DigestAhead* ahead = context_.digest->ahead()) {
-      std::vector<std::uint8_t> toRead;
-      context_.action->markFilesToRead(pathIndexOf(context_), entries, count, toRead);
-      ahead->beginFolder(root, folderPath, entries, count, toRead.data());
-    }
-    if (context_.listingAhead)
-      context_.listingAhead->beginFolder(root, context_.folderChain.back(), entries, count);
-    context_.action->listingSorted(entries, count);
-    announced_ = true;
-  }
-
- private:
-  WalkContext& context_;
-  ElementList& list_;
-  bool entered_ = false;
-  bool holdsRecords_ = false;
-  bool announced_ = false;
-  EntryArena::Mark recordsFrom_;
-};
+}
 
 // After a file's visit: the walk stops when the action asks it to, or when the file failed
 // and failures are not to be ignored.
@@ -98,26 +68,47 @@ bool mustStopAfterFile(const WalkContext& context, bool visited) {
 }
 
 // Starts listing the folder, replaying its listing when it was read ahead: 0, or the error.
+// With -nofollow a subfolder is opened without following a link it may have become since its
+// parent was listed; the folder argument itself is walked whatever it is.
 std::int32_t openListing(WalkContext& context, std::u16string_view folderPath,
                          std::u16string_view relative, ODirectoryParserW& reader) {
   std::unique_ptr<RecordedListing> recorded;
-  if (context.listingAhead && !relative.empty()) recorded = context.listingAhead->take(folderPath);
-  return reader.open(*context.fileSystem, folderPath, context.enumFlags, std::move(recorded));
+  if (context.listingAhead && !relative.empty()) recorded = context.listingAhead->take(relative);
+  const bool followLink = relative.empty() || !(context.enumFlags & kEnumNoFollow);
+  return reader.open(*context.fileSystem, folderPath, context.enumFlags, std::move(recorded),
+                     followLink);
 }
 
-// Whether the walk goes into a folder it could open; its entry was visited either way.
-bool mayEnter(const WalkContext& context, const platform::FolderIdentity& identity) {
-  if (std::find(context.folderChain.begin(), context.folderChain.end(), identity) !=
+enum class Admission {
+  kEnter,    // the walk goes in
+  kPass,     // its entry was visited; the walk does not go in
+  kChanged,  // not the folder that was listed: the folder's error
+};
+
+// The one check of a folder the walk has opened (`opened`: what the opened folder is) before
+// it goes in; `listed`: what the parent's listing found under its name.
+Admission admit(const WalkContext& context, const platform::FolderIdentity& opened,
+                const platform::FolderIdentity& listed) {
+  // With -nofollow, a folder replaced since the listing (by a link to another folder, or
+  // through a link above it) is not walked in its stead.
+  if ((context.enumFlags & kEnumNoFollow) && listed.volume != platform::kUnknownVolume &&
+      opened.volume != platform::kUnknownVolume && opened != listed) {
+    return Admission::kChanged;
+  }
+  if (std::find(context.folderChain.begin(), context.folderChain.end(), opened) !=
       context.folderChain.end()) {
     // A link back to a folder this walk is inside: entering it would walk the same folders
     // again and again under ever longer paths.
-    return false;
+    return Admission::kPass;
   }
   const std::uint64_t topVolume =
-      context.folderChain.empty() ? identity.volume : context.folderChain.front().volume;
+      context.folderChain.empty() ? opened.volume : context.folderChain.front().volume;
   // With -onefilesystem, a folder on another file system is not entered.
-  return !((context.enumFlags & kEnumOneFileSystem) && identity.volume != topVolume &&
-           identity.volume != platform::kUnknownVolume && topVolume != platform::kUnknownVolume);
+  if ((context.enumFlags & kEnumOneFileSystem) && opened.volume != topVolume &&
+      opened.volume != platform::kUnknownVolume && topVolume != platform::kUnknownVolume) {
+    return Admission::kPass;
+  }
+  return Admission::kEnter;
 }
 
 // Reads the whole listing into the folder's records, leaving out what the excludes match.
@@ -146,6 +137,7 @@ bool readListing(WalkContext& context, ODirectoryParserW& reader, std::u16string
       continue;  // not listed, not entered; the slot takes the next entry
     }
     appendElement(list, slot);
+    if (slot->isDirectory()) list.entries.back().children->listedAs = reader.lastIdentity();
     if (context.arena.advanceArena() == nullptr) {
       context.action->folderError(folderPath, kOutOfMemory);
       return false;
@@ -153,70 +145,129 @@ bool readListing(WalkContext& context, ODirectoryParserW& reader, std::u16string
   }
 }
 
-bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_view relative,
-                ElementList& list);
+// Walks the folders of one path argument depth first without recursion: the folders it is
+// inside are held on a stack of their own, so that any depth the path limit allows needs no
+// more than a small record per level.
+class FolderWalk {
+ public:
+  FolderWalk(WalkContext& context, std::u16string_view root) : context_(context), root_(root) {}
+  ~FolderWalk() {
+    // The innermost folder first, as the walk leaves them.
+    while (!open_.empty()) leaveInnermost();
+  }
+  FolderWalk(const FolderWalk&) = delete;
+  FolderWalk& operator=(const FolderWalk&) = delete;
 
-// Visits the sorted entries in turn, each subfolder's contents right after the subfolder.
-// False when the walk stopped before the end.
-bool visitEntries(WalkContext& context, std::u16string_view root, ElementList& list) {
-  Action& action = *context.action;
-  for (ElementEntry& entry : list.entries) {
-    // An interruption stops the walk between two elements, like any other stop.
-    if (platform::interruptionRequested()) return false;
-    const ElementRecord& record = *entry.record;
-    if (record.isDirectory()) {
-      action.visitFolder(root, record, pathIndexOf(context));
-      if (isUnfollowedLink(record, context.enumFlags)) {
-        if (action.runMustStop()) return false;
+  // Walks the folder argument, whose elements go into `list`. False when the walk stopped
+  // before the end.
+  bool run(ElementList& list) {
+    if (enter(u"", list) == Entering::kFailed) return false;
+    while (!open_.empty()) {
+      OpenFolder& folder = open_.back();
+      if (folder.next == folder.list->entries.size()) {
+        leaveInnermost();
         continue;
       }
-      if (action.runMustStop() || !walkFolder(context, root, record.pathView(), *entry.children))
-        return false;
-    } else {
-      ++context.filesVisited;
-      const bool visited =
-          action.visitFile(root, *context.digest, entry.checksum, record, pathIndexOf(context));
-      if (mustStopAfterFile(context, visited)) return false;
+      // An interruption stops the walk between two elements, like any other stop.
+      if (platform::interruptionRequested()) return false;
+      if (!visit(folder.list->entries[folder.next++])) return false;
     }
-  }
-  return true;
-}
-
-// Walks one folder: open it and make sure it may be entered, read its listing, sort and
-// announce it, visit its entries, and leave it (the scope does that on every way out).
-bool walkFolder(WalkContext& context, std::u16string_view root, std::u16string_view relative,
-                ElementList& list) {
-  std::u16string folderPath;
-  formatFullPath(folderPath, root, relative);
-  ODirectoryParserW reader;
-  FolderScope scope(context, list);
-
-  std::int32_t opened = openListing(context, folderPath, relative, reader);
-  // Out of descriptors or memory: the read-ahead lets go of what it holds, and the walk tries
-  // once more on its own before it gives up on the run.
-  if (opened < 0 && platform::isShortOfResources(static_cast<std::uint32_t>(opened) & 0xFFFF) &&
-      shedReadAhead(context)) {
-    opened = openListing(context, folderPath, relative, reader);
-  }
-  if (opened == 0) {
-    if (!mayEnter(context, reader.identity())) return true;
-    scope.enter(reader.identity());
-  }
-  context.action->enterFolder(folderPath);
-  if (opened != 0) {
-    context.action->folderError(folderPath, static_cast<std::uint32_t>(opened));
-    return false;
+    return true;
   }
 
-  scope.holdRecords();
-  if (!readListing(context, reader, root, folderPath, list)) return false;
-  ++context.foldersListed;
-  sortElements(list.entries.data(), list.entries.size());
-  scope.announce(root, folderPath);
-  context.action->folderListed();
+ private:
+  enum class Entering { kEntered, kPassed, kFailed };
 
-  return visitEntries(context, root, list);
-}
+  // Visits one entry of the innermost folder; a subfolder that is entered becomes the
+  // innermost folder. False when the walk must stop.
+  bool visit(ElementEntry& entry) {
+    Action& action = *context_.action;
+    const ElementRecord& record = *entry.record;
+    if (!record.isDirectory()) {
+      ++context_.filesVisited;
+      const bool visited =
+          action.visitFile(root_, *context_.digest, entry.checksum, record, pathIndexOf(context_));
+      return !mustStopAfterFile(context_, visited);
+    }
+    action.visitFolder(root_, record, pathIndexOf(context_));
+    if (action.runMustStop()) return false;
+    if (isUnfollowedLink(record, context_.enumFlags)) return true;
+    return enter(record.pathView(), *entry.children) != Entering::kFailed;
+  }
+
+  // Opens the folder `relative` below the root, makes sure it may be entered, reads its
+  // listing into `list`, sorts and announces it: the folder is then the innermost one.
+  Entering enter(std::u16string_view relative, ElementList& list) {
+    formatFullPath(folderPath_, root_, relative);
+    ODirectoryParserW reader;
+    std::int32_t opened = openListing(context_, folderPath_, relative, reader);
+    // Out of descriptors or memory: the read-ahead lets go of what it holds, and the walk tries
+    // once more on its own before it gives up on the run.
+    if (opened < 0 && platform::isShortOfResources(static_cast<std::uint32_t>(opened) & 0xFFFF) &&
+        shedReadAhead(context_)) {
+      opened = openListing(context_, folderPath_, relative, reader);
+    }
+    OpenFolder& folder = open_.emplace_back();
+    folder.list = &list;
+    if (opened == 0) {
+      switch (admit(context_, reader.identity(), list.listedAs)) {
+        case Admission::kPass:
+          open_.pop_back();
+          return Entering::kPassed;
+        case Admission::kChanged:
+          opened = static_cast<std::int32_t>(
+              platform::hresultFromWin32(platform::kErrorCantResolveFilename));
+          break;
+        case Admission::kEnter:
+          context_.folderChain.push_back(reader.identity());
+          folder.entered = true;
+          break;
+      }
+    }
+    context_.action->enterFolder(folderPath_);
+    if (opened != 0) {
+      context_.action->folderError(folderPath_, static_cast<std::uint32_t>(opened));
+      return Entering::kFailed;
+    }
+
+    folder.recordsFrom = context_.arena.mark();
+    folder.holdsRecords = true;
+    if (!readListing(context_, reader, root_, folderPath_, list)) return Entering::kFailed;
+    // The listing is complete: the search and its buffers go now, not after the subtree.
+    reader.close();
+    ++context_.foldersListed;
+    sortElements(list.entries.data(), list.entries.size());
+    announce(folder);
+    context_.action->folderListed();
+    return Entering::kEntered;
+  }
+
+  // The sorted listing of the folder at `folderPath_` is handed to the read-ahead and to the
+  // action.
+  void announce(OpenFolder& folder) {
+    const ElementEntry* entries = folder.list->entries.data();
+    const std::size_t count = folder.list->entries.size();
+    if (DigestAhead* ahead = context_.digest->ahead()) {
+      std::vector<std::uint8_t> toRead;
+      context_.action->markFilesToRead(pathIndexOf(context_), entries, count, toRead);
+      ahead->beginFolder(root_, folderPath_, entries, count, toRead.data());
+    }
+    if (context_.listingAhead)
+      context_.listingAhead->beginFolder(root_, context_.folderChain.back(), entries, count);
+    context_.action->listingSorted(entries, count);
+    folder.announced = true;
+  }
+
+  void leaveInnermost() {
+    leaveFolder(context_, open_.back());
+    open_.pop_back();
+  }
+
+  WalkContext& context_;
+  const std::u16string_view root_;
+  std::vector<OpenFolder> open_;  // the folders the walk is inside, innermost last
+  std::u16string folderPath_;     // the full path of the folder being opened
+};
 
 }  // namespace
 
@@ -225,8 +276,16 @@ bool walkFilePath(WalkContext& context, std::u16string_view path) {
   const auto [root, name] = splitAtLastSeparator(path, platform::kNativePathStyle);
 
   ElementList list;
-  FolderScope scope(context, list);
-  scope.holdRecords();
+  OpenFolder holder;
+  holder.list = &list;
+  holder.recordsFrom = context.arena.mark();
+  holder.holdsRecords = true;
+  struct Release {
+    WalkContext& context;
+    OpenFolder& holder;
+    ~Release() { leaveFolder(context, holder); }
+  } release{context, holder};
+
   ElementRecord* slot = context.arena.currentSlot();
   if (context.fileSystem->queryAttributes(path, *slot) != platform::kErrorSuccess) return false;
   slot->dwReserved0 = 0;
@@ -248,7 +307,11 @@ bool walkFolderPath(WalkContext& context, std::u16string_view path) {
   if (platform::interruptionRequested()) return false;
   ElementList list;
   context.folderChain.clear();
-  const bool completed = walkFolder(context, path, u"", list);
+  bool completed;
+  {
+    FolderWalk walk(context, path);
+    completed = walk.run(list);
+  }
   context.folderChain.clear();
   // Only a walk that met every element can tell what is missing: after an early stop the
   // stored lines it did not reach were not checked, and the run already ends as failed.

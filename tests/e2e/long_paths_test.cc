@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 #include "child_setup.h"
 #include "sandbox.h"
@@ -114,6 +116,64 @@ TEST_F(LongPathsTest, DeepTreesAreStoredComparedAndPrinted) {
     // Removed here, since the sandbox's own clean-up walks with a descriptor per level.
     EXPECT_EQ(std::system(("rm -rf '" + hostPath(top) + "'").c_str()), 0);
   }
+}
+
+// The number of lines of a list file, and its last line (UTF-16 little-endian, CR LF), read
+// piecewise: the list of a tree this deep holds half a gigabyte.
+struct ListShape {
+  std::size_t lines = 0;
+  std::string lastLine;  // as UTF-8, without its line end
+};
+ListShape shapeOfList(const std::string& hostPath) {
+  ListShape shape;
+  std::ifstream in(hostPath, std::ios::binary);
+  std::string chunk(1 << 20, '\0');
+  std::string tail;  // the bytes since the last line end
+  while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    for (std::size_t i = 0; i + 1 < got; i += 2) {
+      tail.append(chunk, i, 2);
+      if (chunk[i] == '\n' && chunk[i + 1] == 0) {
+        ++shape.lines;
+        shape.lastLine = tail.substr(0, tail.size() - 4);
+        tail.clear();
+      }
+    }
+  }
+  shape.lastLine = fromUtf16le(shape.lastLine);
+  return shape;
+}
+
+// A tree as deep as the path limit allows: 16,000 nested folders "d", 31,999 units of
+// relative path to the deepest. The walk holds the folders it is inside on a stack of its own:
+// one that recursed once per level ran out of stack after some 5,700 levels.
+TEST_F(LongPathsTest, TreeAsDeepAsThePathLimitAllowsIsStoredAndCompared) {
+  if (targetIsWindows()) {
+    // Wine turns every path of the Windows program into a Linux one name by name, at a cost
+    // that grows faster than the depth: a store of this tree had reached some 1,200 levels
+    // after four and a half minutes.
+    GTEST_SKIP() << "Wine cannot walk 16,000 levels in reasonable time";
+  }
+  constexpr int kLevels = 16000;
+  makeDeepTree("deepest", kLevels, "d");
+  if (HasFatalFailure()) return;
+  const std::string list = native("deepest.lst");
+
+  const RunResult stored = run({"deepest", sw("store"), list, sw("checksum"), "crc"});
+  EXPECT_EQ(stored.exitCode, 0) << stored.out.substr(0, 400);
+  // One line per folder and one for the file, the last the deepest file's.
+  const ListShape shape = shapeOfList(hostPath("deepest.lst"));
+  EXPECT_EQ(shape.lines, static_cast<std::size_t>(kLevels + 1));
+  std::string deepestFile = "0*d";
+  for (int level = 1; level < kLevels; ++level) deepestFile += "\\d";
+  EXPECT_EQ(shape.lastLine, deepestFile + "\\f|3|031a73ae");
+
+  const RunResult compared = run({"deepest", sw("compare"), list, sw("checksum"), "crc"});
+  EXPECT_EQ(compared.exitCode, 0);
+  EXPECT_TRUE(sameText(compared.out, ""));
+
+  // Removed here, since the sandbox's own clean-up walks with a descriptor per level.
+  EXPECT_EQ(std::system(("rm -rf '" + hostPath("deepest") + "'").c_str()), 0);
 }
 
 }  // namespace

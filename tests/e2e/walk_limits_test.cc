@@ -92,5 +92,25 @@ TEST_F(WalkLimitsTest, OneFileSystemLeavesOtherFileSystemsUnentered) {
   removeOther();
 }
 
+TEST_F(WalkLimitsTest, NoFollowNeverWalksAFolderSwappedForALinkAfterItsListing) {
+  if (targetIsWindows()) GTEST_SKIP() << "the swap is preloaded into the native program";
+  // t/sub becomes a link to the outside folder as soon as t/a is opened: after t was listed,
+  // before the walk (or the lister ahead of it) goes into t/sub.
+  writeFile("t/a/f", "1");
+  writeFile("t/sub/g", "2");
+  writeFile("outside/secret", "3");
+  RunOptions options;
+  options.environment = {std::string("LD_PRELOAD=") + TALLYROOT_FOLDER_SWAP_SHIM,
+                         "TALLYROOT_SWAP_TRIGGER=a", "TALLYROOT_SWAP_FOLDER=" + hostPath("t/sub"),
+                         "TALLYROOT_SWAP_TARGET=" + hostPath("outside")};
+  const RunResult result =
+      run({"t", sw("nofollow"), sw("checksum"), "none", sw("store"), "t.lst"}, options);
+  const std::string lines = fromUtf16le(readFile("t.lst"));
+  EXPECT_EQ(lines.find("secret"), std::string::npos) << lines;
+  // The swapped folder is that folder's error.
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_NE(result.out.find(shown("t/sub")), std::string::npos) << result.out;
+}
+
 }  // namespace
 }  // namespace e2e

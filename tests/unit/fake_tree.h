@@ -55,6 +55,9 @@ struct FakeFolder {
   ErrorCode endResult = platform::kErrorNoMoreFiles;  // what follows the last entry
   std::uint64_t volume = 1;
   std::string sameAs;  // a link: the folder it leads to (same entries, same identity)
+  // Which folder it is on its volume; 0: one of its own, by its place in the tree. Another
+  // number makes it another folder reached under the same path (through a link above it).
+  std::uint64_t index = 0;
 };
 
 // A folder that cannot be listed at all.
@@ -89,16 +92,20 @@ class FakeSearch final : public FolderSearch {
  public:
   explicit FakeSearch(const FakeTree& tree) : tree_(tree) {}
 
-  ErrorCode first(std::u16string_view folderPath, platform::FoundEntry& entry) override {
+  ErrorCode first(std::u16string_view folderPath, platform::FoundEntry& entry,
+                  bool followLink) override {
     std::string path = narrow(folderPath);
     if (!path.empty() && path.back() == '/') path.pop_back();
     auto found = tree_.find(path);
     if (found == tree_.end()) return platform::kErrorPathNotFound;
     if (found->second.listError != platform::kErrorSuccess) return found->second.listError;
-    if (!found->second.sameAs.empty()) found = tree_.find(found->second.sameAs);
+    if (!found->second.sameAs.empty()) {
+      if (!followLink) return platform::kErrorCantResolveFilename;
+      found = tree_.find(found->second.sameAs);
+    }
     folder_ = &found->second;
-    identity_ = {folder_->volume,
-                 static_cast<std::uint64_t>(std::distance(tree_.begin(), found)) + 1};
+    folderPath_ = path;
+    identity_ = identityOf(found);
     // Like the platform's search: "." and ".." come first.
     names_ = {{".", kAttributeDirectory}, {"..", kAttributeDirectory}};
     names_.insert(names_.end(), folder_->entries.begin(), folder_->entries.end());
@@ -115,14 +122,30 @@ class FakeSearch final : public FolderSearch {
     std::copy(name.begin(), name.end(), entry.name);
     entry.name[name.size()] = 0;
     entry.nameLength = static_cast<std::uint32_t>(name.size());
+    // A folder's identity as a listing finds it: a link's is its target's.
+    entry.identity = {platform::kUnknownVolume, 0};
+    if (next.attributes & kAttributeDirectory) {
+      auto folder = tree_.find(folderPath_ + "/" + next.name);
+      if (folder != tree_.end() && !folder->second.sameAs.empty())
+        folder = tree_.find(folder->second.sameAs);
+      if (folder != tree_.end()) entry.identity = identityOf(folder);
+    }
     return platform::kErrorSuccess;
   }
 
   platform::FolderIdentity identity() const override { return identity_; }
 
  private:
+  // A folder is known by its place in the tree.
+  platform::FolderIdentity identityOf(FakeTree::const_iterator folder) const {
+    if (folder->second.index != 0) return {folder->second.volume, folder->second.index};
+    return {folder->second.volume,
+            static_cast<std::uint64_t>(std::distance(tree_.begin(), folder)) + 1};
+  }
+
   const FakeTree& tree_;
   const FakeFolder* folder_ = nullptr;
+  std::string folderPath_;
   std::vector<FakeEntry> names_;
   std::size_t delivered_ = 0;
   platform::FolderIdentity identity_;

@@ -67,7 +67,7 @@ TEST(ListingAheadTest, WideSubfoldersAreListedAheadOnlyUpToTheEntryBound) {
   EXPECT_EQ(listingsWhenSettled(fileSystem), 2)
       << "the first subfolder, and one more within the bound";
   // The walk takes the first: the lister may hold one more.
-  EXPECT_NE(ahead.take(fake::wide("r/s0")), nullptr);
+  EXPECT_NE(ahead.take(fake::wide("s0")), nullptr);
   EXPECT_EQ(listingsWhenSettled(fileSystem), 3);
   ahead.endFolder();
 }

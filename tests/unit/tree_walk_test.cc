@@ -221,6 +221,81 @@ TEST_P(TreeWalkTest, ListingAheadMakesTheSameCalls) {
 INSTANTIATE_TEST_SUITE_P(FakeTrees, TreeWalkTest, ::testing::ValuesIn(walkCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The fake tree, changed by the test while the walk is on its way.
+class ChangingFileSystem final : public FileSystemView {
+ public:
+  explicit ChangingFileSystem(FakeTree tree) : tree(std::move(tree)) {}
+  std::unique_ptr<FolderSearch> newSearch() const override {
+    return std::make_unique<FakeSearch>(tree);
+  }
+  ErrorCode queryAttributes(std::u16string_view, platform::RecordHead&) const override {
+    return platform::kErrorFileNotFound;
+  }
+  FakeTree tree;
+};
+
+// A folder swapped for something else between its parent's listing and the walk going in:
+// with -nofollow, what is there now is that folder's error, never walked in its stead.
+TEST(TreeWalkChangeTest, FolderSwappedAfterItsListingIsNotWalkedThroughALink) {
+  // R holds a file a and the folders B and sub; B holds a file and the folder C; X lies
+  // outside, holding a folder C of its own.
+  const FakeTree tree = {{"R", {{{"a"}, {"B", kAttributeDirectory}, {"sub", kAttributeDirectory}}}},
+                         {"R/B", {{{"b"}, {"C", kAttributeDirectory}}}},
+                         {"R/B/C", {{{"c"}}}},
+                         {"R/sub", {{{"s"}}}},
+                         {"X", {{{"outside"}}}}};
+  FakeFolder elsewhere({{"other"}});
+  elsewhere.index = 1000;  // R/B/C reached through B, a link now: a folder of X
+  struct Case {
+    const char* name;
+    std::string visitedBeforeSwap;  // the swap happens while the walk visits this element
+    std::string swapped;
+    FakeFolder now;
+    std::uint32_t flags;
+    std::vector<std::string> expected;
+  };
+  const std::vector<std::string> enteringB = {
+      "enterFolder R/",  "folderListed", "visitFile a in R",  "visitFolder B in R",
+      "enterFolder R/B", "folderListed", "visitFile B/b in R"};
+  const auto then = [&enteringB](std::vector<std::string> rest) {
+    std::vector<std::string> calls = enteringB;
+    calls.insert(calls.end(), rest.begin(), rest.end());
+    return calls;
+  };
+  const Case cases[] = {
+      {"sub becomes a link to a folder outside", "B/b", "R/sub", linkTo("X"), kEnumNoFollow,
+       then({"visitFolder B/C in R", "enterFolder R/B/C", "folderListed", "visitFile B/C/c in R",
+             "visitFolder sub in R", "enterFolder R/sub", "folderError R/sub 80070781",
+             "result false"})},
+      {"a folder above becomes a link", "B/b", "R/B/C", elsewhere, kEnumNoFollow,
+       then({"visitFolder B/C in R", "enterFolder R/B/C", "folderError R/B/C 80070781",
+             "result false"})},
+      // Without -nofollow links are followed, wherever they lead.
+      {"followed without -nofollow", "B/b", "R/sub", linkTo("X"), 0,
+       then({"visitFolder B/C in R", "enterFolder R/B/C", "folderListed", "visitFile B/C/c in R",
+             "visitFolder sub in R", "enterFolder R/sub", "folderListed",
+             "visitFile sub/outside in R", "endPath R", "result true"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChangingFileSystem fileSystem(tree);
+    RecordingAction action("", "");
+    action.onVisit = [&](const std::string& path) {
+      if (path == c.visitedBeforeSwap) fileSystem.tree[c.swapped] = c.now;
+    };
+    FileDigestContext digest(ChecksumType::kNone);
+    WalkContext context;
+    ASSERT_TRUE(context.arena.create(platform::pageSize()));
+    context.fileSystem = &fileSystem;
+    context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath | c.flags;
+    context.action = &action;
+    context.digest = &digest;
+    const bool result = walkFolderPath(context, wide("R"));
+    action.calls.push_back(result ? "result true" : "result false");
+    EXPECT_EQ(action.calls, c.expected);
+  }
+}
+
 // A path argument that names a file: asked about through the same view, then visited alone.
 TEST(TreeWalkFileTest, FileArgumentIsVisitedAloneAndAMissingOneStopsTheRun) {
   const FakeFileSystem fileSystem({}, {{"R/a.txt", 0}});

@@ -1,12 +1,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/directory_search.h"
 #include "platform/posix/error_mapping.h"
@@ -50,6 +54,70 @@ int examineEntry(int folderFd, const char* name, struct statx& info) {
   return followFailure;
 }
 
+// The folders this thread listed last, each below the one before it, with a descriptor held
+// for each: a folder below one of them is opened relative to it, by its name, so that a deep
+// tree costs the lookup of one name per folder instead of its whole path. A few are held per
+// thread, the innermost ones.
+class ListedFolders {
+ public:
+  ~ListedFolders() {
+    while (!held_.empty()) dropInnermost();
+  }
+
+  // Opens the folder `path` (no trailing separator) with `flags`: a descriptor, or -1 with
+  // errno set.
+  int open(const std::string& path, int flags) {
+    while (!held_.empty() && !isBelow(path, held_.back().path)) dropInnermost();
+    int fd;
+    if (!held_.empty()) {
+      fd = ::openat(held_.back().fd, path.c_str() + held_.back().path.size() + 1, flags);
+    } else {
+      fd = openLongPath(path.empty() ? "/" : path, flags);
+    }
+    if (fd < 0) return fd;
+    const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (kept >= 0) {
+      if (held_.size() == kHeld) {
+        ::close(held_.front().fd);
+        held_.erase(held_.begin());
+      }
+      held_.push_back({path, kept});
+    }
+    return fd;
+  }
+
+ private:
+  static constexpr std::size_t kHeld = 8;
+  struct Held {
+    std::string path;
+    int fd = -1;
+  };
+
+  // Whether `path` names an entry right inside the folder `folder` (one name more).
+  static bool isBelow(std::string_view path, std::string_view folder) {
+    if (folder.empty() || path.size() <= folder.size() + 1 || !path.starts_with(folder) ||
+        path[folder.size()] != '/') {
+      return false;
+    }
+    const std::string_view name = path.substr(folder.size() + 1);
+    return name.find('/') == std::string_view::npos && name != "." && name != "..";
+  }
+  void dropInnermost() {
+    ::close(held_.back().fd);
+    held_.pop_back();
+  }
+
+  std::vector<Held> held_;
+};
+
+// Opens the folder `bytes` for its listing, relative to a folder listed before it when it
+// lies right inside one.
+int openFolder(std::string bytes, int flags) {
+  thread_local ListedFolders listed;
+  while (bytes.size() > 1 && bytes.back() == '/') bytes.pop_back();
+  return listed.open(bytes, flags);
+}
+
 }  // namespace
 
 DirectorySearch::DirectorySearch() = default;
@@ -57,10 +125,13 @@ DirectorySearch::~DirectorySearch() {
   close();
 }
 
-ErrorCode DirectorySearch::first(std::u16string_view folderPath, FoundEntry& entry) {
+ErrorCode DirectorySearch::first(std::u16string_view folderPath, FoundEntry& entry,
+                                 bool followLink) {
   close();
   const std::string bytes = encodePath(folderPath);
-  const int fd = openLongPath(bytes.empty() ? "/" : bytes, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Without following, a folder that became a link since it was listed fails with ELOOP.
+  const int fd =
+      openFolder(bytes, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
   if (fd < 0) return errorCodeFromErrno(errno);
   struct stat info;
   if (::fstat(fd, &info) != 0) {
@@ -105,6 +176,7 @@ ErrorCode DirectorySearch::next(FoundEntry& entry) {
       // Never listed as elements; no need to ask the file system about them.
       entry.head = RecordHead{};
       entry.head.dwFileAttributes = kAttributeDirectory | kAttributeHidden;
+      entry.identity = {kUnknownVolume, 0};
     } else {
       struct statx info;
       const int failure = examineEntry(state.fd, found->d_name, info);
@@ -113,6 +185,9 @@ ErrorCode DirectorySearch::next(FoundEntry& entry) {
       // an I/O error) makes the listing fail: leaving it out would be a silent gap.
       if (failure != 0) return errorCodeFromErrno(failure);
       fillHeadFromStatx(info, name, entry.head);
+      // As the folder's own identity is taken when it is opened (fstat's st_dev).
+      entry.identity = {static_cast<std::uint64_t>(makedev(info.stx_dev_major, info.stx_dev_minor)),
+                        info.stx_ino};
       // A link is marked as a reparse point, as Windows marks it, so that the walk can leave
       // links to folders unentered when asked to (-nofollow).
       bool isLink = found->d_type == DT_LNK;

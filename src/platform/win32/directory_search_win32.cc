@@ -44,22 +44,29 @@ void fillEntry(const std::wstring& folder, const WIN32_FIND_DATAW& found, FoundE
   std::memcpy(entry.name, found.cFileName, length * sizeof(char16_t));
   entry.name[length] = 0;
   entry.nameLength = static_cast<std::uint32_t>(length);
+  entry.identity = {kUnknownVolume, 0};  // a find record holds no file index
 }
 
 // The volume serial number and file index of a folder. When the folder cannot be asked, an
 // identity that no other folder has: the walk then enters it as a new folder, as it would
 // without loop protection, rather than mistaking it for one it is inside.
-FolderIdentity identifyFolder(const std::wstring& folderPath) {
+// Without `followLink`, a folder that is itself a junction or link is not opened through it:
+// `isLink` tells that it is one.
+FolderIdentity identifyFolder(const std::wstring& folderPath, bool followLink, bool& isLink) {
   static std::atomic<std::uint64_t> unknownFolders{0};
-  // FILE_FLAG_BACKUP_SEMANTICS opens a folder; a junction or link is followed to its target.
+  isLink = false;
+  // FILE_FLAG_BACKUP_SEMANTICS opens a folder; a junction or link is followed to its target
+  // unless FILE_FLAG_OPEN_REPARSE_POINT opens the reparse point itself.
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   const HANDLE folder = ::CreateFileW(folderPath.c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                      nullptr, OPEN_EXISTING, flags, nullptr);
   if (folder != INVALID_HANDLE_VALUE) {
     BY_HANDLE_FILE_INFORMATION info;
     const BOOL known = ::GetFileInformationByHandle(folder, &info);
     ::CloseHandle(folder);
     if (known) {
+      isLink = !followLink && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
       return {info.dwVolumeSerialNumber,
               (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
     }
@@ -81,20 +88,24 @@ DirectorySearch::~DirectorySearch() {
   close();
 }
 
-ErrorCode DirectorySearch::first(std::u16string_view folderPath, FoundEntry& entry) {
+ErrorCode DirectorySearch::first(std::u16string_view folderPath, FoundEntry& entry,
+                                 bool followLink) {
   close();
   // Listed and identified through its verbatim path, so that a folder named like a device or
   // ending in a dot or space is the one listed, at any length.
   std::u16string withSeparator(folderPath);
   if (withSeparator.empty() || withSeparator.back() != u'\\') withSeparator.push_back(u'\\');
-  const std::wstring folder = verbatimPath(withSeparator);
-  const std::wstring pattern = folder + L'*';
+  std::wstring folder = verbatimPath(withSeparator);
   auto state = std::make_unique<State>();
+  // Asked before the listing, so that a folder that became a link is not listed through it.
+  bool isLink = false;
+  state->identity = identifyFolder(folder, followLink, isLink);
+  if (isLink) return ERROR_CANT_RESOLVE_FILENAME;
+  const std::wstring pattern = folder + L'*';
   state->find = ::FindFirstFileW(pattern.c_str(), &state->found);
   // A folder without any entry (a volume root has no "." and "..") fails with
   // ERROR_FILE_NOT_FOUND; the code goes back as the system gives it.
   if (state->find == INVALID_HANDLE_VALUE) return ::GetLastError();
-  state->identity = identifyFolder(folder);
   fillEntry(folder, state->found, entry);
   state->folder = std::move(folder);
   state_ = std::move(state);
