@@ -11,8 +11,9 @@ namespace Tallyroot {
 class CompareAndStorer final : public ListAction {
  public:
   CompareAndStorer(OutputWriter* writer, platform::File* compareHandle, platform::File* storeHandle,
-                   std::u16string storePath)
-      : ListAction(writer, compareHandle, storeHandle, std::move(storePath)) {}
+                   std::u16string storePath, std::u16string comparePath = {})
+      : ListAction(writer, compareHandle, storeHandle, std::move(storePath),
+                   std::move(comparePath)) {}
 };
 
 }  // namespace Tallyroot

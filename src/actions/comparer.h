@@ -2,14 +2,17 @@
 // is new, missing or modified, and every file whose checksum cannot be computed.
 #pragma once
 
+#include <string>
+
 #include "actions/list_action.h"
 
 namespace Tallyroot {
 
 class Comparer final : public ListAction {
  public:
-  Comparer(OutputWriter* writer, platform::File* compareHandle)
-      : ListAction(writer, compareHandle, nullptr, u"") {}
+  // `comparePath` is the stored list's name as the user gave it, for the messages about it.
+  Comparer(OutputWriter* writer, platform::File* compareHandle, std::u16string comparePath = {})
+      : ListAction(writer, compareHandle, nullptr, u"", std::move(comparePath)) {}
 };
 
 }  // namespace Tallyroot

@@ -8,9 +8,10 @@
 namespace Tallyroot {
 
 ListAction::ListAction(OutputWriter* writer, platform::File* compareHandle,
-                       platform::File* storeHandle, std::u16string storePath)
+                       platform::File* storeHandle, std::u16string storePath,
+                       std::u16string comparePath)
     : Action(writer), storePath_(std::move(storePath)) {
-  if (compareHandle != nullptr) merge_.emplace(*writer, compareHandle);
+  if (compareHandle != nullptr) merge_.emplace(*writer, compareHandle, std::move(comparePath));
   if (storeHandle != nullptr) list_ = std::make_unique<ListWriter>(storeHandle);
   pathBuffer.reserve(kTextBufferUnits);
   lineBuffer.reserve(kTextBufferUnits);

@@ -36,9 +36,9 @@ class ListAction : public Action {
 
  protected:
   // `compareHandle` is null when no stored list is compared, `storeHandle` when no new list is
-  // written.
+  // written. The paths are the lists' names as the user gave them.
   ListAction(OutputWriter* writer, platform::File* compareHandle, platform::File* storeHandle,
-             std::u16string storePath);
+             std::u16string storePath, std::u16string comparePath = {});
 
  private:
   // Formats the element's full path and key, shows its progress text and, when comparing,

@@ -10,8 +10,9 @@
 
 namespace Tallyroot {
 
-StoredListMerge::StoredListMerge(OutputWriter& writer, platform::File* compareHandle)
-    : writer_(writer), reader_(compareHandle) {}
+StoredListMerge::StoredListMerge(OutputWriter& writer, platform::File* compareHandle,
+                                 std::u16string listPath)
+    : writer_(writer), reader_(compareHandle), listPath_(std::move(listPath)) {}
 
 ListReader::Status StoredListMerge::look() {
   if (typeMismatch_) return ListReader::Status::kInvalid;
@@ -38,7 +39,13 @@ ListReader::Status StoredListMerge::look() {
     if (reader_.error() == platform::kErrorOperationAborted) return status;
     // Not a list of ours, or unreadable: a comparison against it would be a guess.
     writer_.clearProgress();
-    writer_.print(u"%s\n (0x%x)", {message(kMsgCannotOpenList), reader_.error()});
+    if (const std::uint64_t line = reader_.outOfOrderLine(); line != 0) {
+      // Lines swapped or repeated: where, as "list:line", since the list may be long.
+      writer_.print(u"%s\n (0x%x) %s:%I64i", {message(kMsgCannotOpenList), reader_.error(),
+                                              listPath_, static_cast<std::int64_t>(line)});
+    } else {
+      writer_.print(u"%s\n (0x%x)", {message(kMsgCannotOpenList), reader_.error()});
+    }
     writer_.markProgressStart();
   }
   return status;

@@ -25,7 +25,9 @@ class StoredListMerge {
  public:
   enum class Seek { kFound, kNew, kStop };
 
-  StoredListMerge(OutputWriter& writer, platform::File* compareHandle);
+  // `listPath` is the stored list's name as the user gave it.
+  StoredListMerge(OutputWriter& writer, platform::File* compareHandle,
+                  std::u16string listPath = {});
 
   // Shows the element's progress text, reports every stored line before `key` as missing and
   // finds the element's own line (kFound) or reports the element as new.
@@ -78,6 +80,7 @@ class StoredListMerge {
 
   OutputWriter& writer_;
   ListReader reader_;
+  std::u16string listPath_;
   std::u16string_view found_;
   std::vector<std::optional<std::u16string>> roots_;  // the root of every path index met so far
   std::u16string scratch_;

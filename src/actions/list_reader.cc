@@ -102,6 +102,10 @@ ListReader::Status ListReader::look() {
       if (!parseLine(available.substr(0, lineFeed + 1), current_)) {
         return refuse(platform::kErrorInvalidData);
       }
+      if (!nextLineInOrder()) {
+        outOfOrderLine_ = lineNumber_ + 1;
+        return refuse(platform::kErrorInvalidData);
+      }
       looked_ = true;
       lastStatus_ = Status::kLine;
       return lastStatus_;
@@ -115,6 +119,24 @@ ListReader::Status ListReader::look() {
       return lastStatus_;
     }
     if (!fill()) return refuse(error_);
+  }
+}
+
+bool ListReader::nextLineInOrder() {
+  // The next line must be in the window with the current one; reading on to it keeps the
+  // current line where it is. What keeps it from being looked at here (the end of the list,
+  // a line too long or not ours, a failed read) is left for the look that reaches it.
+  for (;;) {
+    const std::size_t nextStart = start_ + current_.length;
+    const std::u16string_view after(window_.data() + nextStart, unitsEnd_ - nextStart);
+    const std::size_t lineFeed = after.find(u'\n');
+    if (lineFeed != std::u16string_view::npos) {
+      LineParts next;
+      if (!parseLine(after.substr(0, lineFeed + 1), next)) return true;
+      const ListKey nextKey{next.index, after.substr(next.star + 1, next.bar - next.star - 1)};
+      return compareKeys(parsedKey(), nextKey) == KeyOrder::kCurrentFirst;
+    }
+    if (after.size() >= kMaxListLineUnits || endOfFile_ || !fill()) return true;
   }
 }
 
@@ -134,7 +156,14 @@ void ListReader::keysAhead(std::vector<ListKey>& keys) {
     const std::size_t lineFeed = rest.find(u'\n');
     if (lineFeed == std::u16string_view::npos) break;
     if (!parseLine(rest.substr(0, lineFeed + 1), parts)) break;
-    keys.push_back({parts.index, rest.substr(parts.star + 1, parts.bar - parts.star - 1)});
+    const ListKey key{parts.index, rest.substr(parts.star + 1, parts.bar - parts.star - 1)};
+    // A key out of order makes the look at the line before it refuse the list: the keys stop
+    // before that line. (A current line was looked at, so its own next line is in order.)
+    if (!keys.empty() && compareKeys(keys.back(), key) != KeyOrder::kCurrentFirst) {
+      keys.pop_back();
+      break;
+    }
+    keys.push_back(key);
     position += parts.length;
   }
 }
@@ -142,6 +171,7 @@ void ListReader::keysAhead(std::vector<ListKey>& keys) {
 void ListReader::consume() {
   if (!looked_ || lastStatus_ != Status::kLine) return;
   start_ += current_.length;
+  ++lineNumber_;
   looked_ = false;
 }
 

@@ -1,7 +1,14 @@
 // Reads a stored checksum list one line at a time through a window that only moves forward:
 // every byte of the list is read once, and memory stays the same whatever the list's size.
 // A line is looked at, then either consumed or left for the next look. Anything that is not
-// a list this program wrote is refused instead of being misread.
+// a list this program wrote is refused instead of being misread: lines that are not ours, and
+// lines out of the walk's order (a key that does not sort after the one before it, as lines
+// swapped or repeated by hand), which a merge would report as missing and new elements. The
+// order is checked one line ahead: the look at a line refuses the list when the next line
+// does not sort after it, so that the merge never acts on a line of a pair out of order and
+// any two lines swapped, or a line repeated, are refused before a result comes of them. Only
+// a line moved back by more than one place is met too late for the elements it passed: the
+// merge has taken its element for new by then.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +34,7 @@ class ListReader {
   explicit ListReader(platform::File* file);
 
   // Makes the next stored line current (the same one again while it is not consumed).
+  // Reads on until the line after it is in the window as well, to check their order.
   Status look();
   // The current line, with its carriage return and line feed.
   std::u16string_view line() const { return {window_.data() + start_, current_.length}; }
@@ -57,6 +65,9 @@ class ListReader {
   void keysAhead(std::vector<ListKey>& keys);
   // Why the list was refused: kErrorInvalidData, or the read error.
   platform::ErrorCode error() const { return error_; }
+  // When the list was refused for a line out of order: that line's number, counted from 1;
+  // 0 otherwise.
+  std::uint64_t outOfOrderLine() const { return outOfOrderLine_; }
 
  private:
   // Where the parts of a line lie, counted from its first unit.
@@ -69,6 +80,9 @@ class ListReader {
   // Takes apart one line, given up to and with its line feed; false when it is not ours.
   static bool parseLine(std::u16string_view line, LineParts& parts);
   bool fill();
+  // False when the line after the current one is ours but its key does not sort after the
+  // current key.
+  bool nextLineInOrder();
   Status refuse(platform::ErrorCode error);
 
   platform::File* file_;
@@ -83,6 +97,8 @@ class ListReader {
   bool looked_ = false;
   Status lastStatus_ = Status::kEnd;
   LineParts current_;
+  std::uint64_t lineNumber_ = 1;  // the number of the line that is or will be current
+  std::uint64_t outOfOrderLine_ = 0;
   platform::ErrorCode error_ = platform::kErrorSuccess;
 };
 

@@ -150,6 +150,7 @@ bool collectExcludes(const CommandLine& commandLine, const std::vector<std::u16s
 struct ListFiles {
   platform::File compare;
   platform::File store;
+  std::u16string comparePath;
   std::u16string storePath;
 };
 
@@ -158,9 +159,9 @@ std::unique_ptr<Action> createAction(OutputWriter& writer, ListFiles& lists) {
   const bool storing = lists.store.isOpen();
   if (comparing && storing) {
     return std::make_unique<CompareAndStorer>(&writer, &lists.compare, &lists.store,
-                                              lists.storePath);
+                                              lists.storePath, lists.comparePath);
   }
-  if (comparing) return std::make_unique<Comparer>(&writer, &lists.compare);
+  if (comparing) return std::make_unique<Comparer>(&writer, &lists.compare, lists.comparePath);
   if (storing) return std::make_unique<Storer>(&writer, &lists.store, lists.storePath);
   return std::make_unique<Outputter>(&writer);
 }
@@ -250,6 +251,7 @@ bool openListFiles(const CommandLine& commandLine, const std::vector<std::u16str
       printStdout(u"%s\n (0x%x)", {message(kMsgCannotOpenList), error});
       return false;
     }
+    lists.comparePath = *comparePath;
   }
   if (const std::u16string* storePath =
           firstParameter(commandLine, arguments, kOptionStore, kOptionStoreShort)) {

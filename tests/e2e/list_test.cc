@@ -297,6 +297,100 @@ TEST_F(ListTest, ListsThatAreNotOursAreRefused) {
   EXPECT_EQ(bom.out, "");
 }
 
+// Lines swapped or repeated by hand would make unchanged elements show as missing and new. A
+// list whose key does not sort after the key before it is refused where the merge reaches the
+// pair, with the message of a list that is not ours and the line's number, and nothing is
+// reported for the lines after it.
+TEST_F(ListTest, ListsOutOfOrderAreRefused) {
+  for (const char* name : {"t/a", "t/b", "t/c", "t/d", "t/e"}) writeFile(name, name);
+  const std::string stored = storedList({"t", sw("checksum"), "none"});
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < stored.size();) {
+    const std::size_t end = stored.find("\r\n", at) + 2;
+    lines.push_back(stored.substr(at, end - at));
+    at = end;
+  }
+  ASSERT_EQ(lines.size(), 5u);
+  // A change before the pair out of order is reported; "e" is gone, after it, and is not.
+  writeFile("t/a", "changed");
+  ::unlink(hostPath("t/e").c_str());
+  struct Case {
+    const char* name;
+    std::vector<int> order;  // the stored lines, by index, as the damaged list holds them
+    int line;                // the number of the line out of order
+  };
+  const Case cases[] = {
+      {"two lines swapped", {0, 2, 1, 3, 4}, 3},
+      {"two lines swapped across another", {0, 3, 2, 1, 4}, 3},
+      {"a line repeated", {0, 1, 1, 2, 3, 4}, 3},
+      {"a line repeated later", {0, 1, 2, 1, 3, 4}, 4},
+      {"the first line repeated", {0, 0, 1, 2, 3, 4}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string damaged;
+    for (const int k : c.order) damaged += lines[k];
+    writeFile("damaged.lst", utf16le(damaged));
+    const RunResult result = compare({"t", sw("checksum"), "none", sw("status")}, "damaged.lst");
+    EXPECT_EQ(result.exitCode, 255);
+    const std::string refusal = "could not open the checksum file\n (0xd) " + shown("damaged.lst") +
+                                ":" + std::to_string(c.line);
+    // The changed "a" comes first unless its own line is the one repeated.
+    const std::string before = c.order[1] == 0 ? "" : tagged({{'*', "t/a"}});
+    EXPECT_EQ(result.out, before + refusal);
+  }
+}
+
+// What the program writes itself is in order, whatever the names and the arguments: names
+// that differ only in case, that sort between a folder and its contents, several folder and
+// file arguments, the same folder twice, more than ten arguments.
+TEST_F(ListTest, ListsTheProgramWroteCompareClean) {
+  writeFile("t/a b", "1");
+  writeFile("t/a/x", "2");
+  writeFile("t/a.txt", "3");
+  writeFile("t/a-b/y", "4");
+  writeFile("t/\xc3\xa9t\xc3\xa9", "5");
+  writeFile("t/Z", "6");
+  writeFile("t/_", "7");
+  writeFile("u/sub/deep/z", "8");
+  writeFile("f.txt", "9");
+  const bool caseSensitive = !targetIsWindows();
+  if (caseSensitive) {
+    writeFile("t/A", "10");
+    writeFile("t/A.txt", "11");
+    writeFile("t/\xc3\x89T\xc3\x89", "12");
+    writeFile("t/B/inner", "13");
+    writeFile("t/b", "14");
+  }
+  std::vector<std::string> many;
+  for (int i = 0; i < 6; ++i) many.insert(many.end(), {"t", native("u/sub")});
+  const std::vector<std::vector<std::string>> argumentSets = {
+      {"t"},
+      {"t", "f.txt", "u", native("t/a.txt")},
+      {"u", "t", "u", "f.txt"},
+      many,
+  };
+  int n = 0;
+  for (const std::vector<std::string>& arguments : argumentSets) {
+    SCOPED_TRACE(arguments.size());
+    const std::string list = "clean" + std::to_string(++n) + ".lst";
+    std::vector<std::string> all = arguments;
+    all.insert(all.end(), {sw("checksum"), "crc"});
+    storedList(all, list);
+    all.push_back(sw("status"));
+    const RunResult result = compare(all, list);
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_EQ(result.out, "");
+    // A comparison that stores the next list as well.
+    const std::string next = "next" + std::to_string(n) + ".lst";
+    std::vector<std::string> both = all;
+    both.insert(both.end(), {sw("compare"), shown(list), sw("store"), shown(next)});
+    const RunResult twice = run(both);
+    EXPECT_EQ(twice.exitCode, 0) << twice.out;
+    EXPECT_EQ(readFile(next), readFile(list));
+  }
+}
+
 TEST_F(ListTest, FailedWriteToTheNewListIsAFailure) {
   if (targetIsWindows()) GTEST_SKIP() << "the full disk is simulated with a POSIX file size limit";
   for (int i = 0; i < 3000; ++i) writeFile("t/file" + std::to_string(i), "x");

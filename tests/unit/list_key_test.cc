@@ -32,9 +32,10 @@ TEST(ListKey, SplitTakesTheIndexAsANumberAndThePathAfterTheStar) {
 
 TEST(ListKey, ReaderParsesEveryLineAsSplitDoesAndParsedKeysOrderAsText) {
   const std::u16string lines[] = {
-      u"0*A|1\r\n",       u"0*a|1\r\n",      u"0*a\\b|2|3\r\n",    u"0*a b||\r\n",
-      u"00*a\\%s|1\r\n",  u"1*\u00e9|1\r\n", u"1*\u00c9\\z||\r\n", u"2*x|1\r\n",
-      u"10*x\\y|5|6\r\n", u"9*zz|1\r\n",
+      // In the walk's order, which the reader checks.
+      u"0*A|1\r\n",   u"0*a|1\r\n",         u"00*a\\%s|1\r\n", u"0*a\\b|2|3\r\n",
+      u"0*a b||\r\n", u"1*\u00c9\\z||\r\n", u"1*\u00e9|1\r\n", u"2*x|1\r\n",
+      u"9*zz|1\r\n",  u"10*x\\y|5|6\r\n",
   };
   std::u16string text;
   for (const std::u16string& line : lines) text += line;

@@ -456,7 +456,7 @@ TEST(ListReader, ReadsAListFarLargerThanItsWindow) {
   std::vector<std::u16string> lines;
   std::u16string text;
   for (std::uint32_t k = 0; k < 200000; ++k) {
-    std::u16string path = u"dir\\name" + ascii(std::to_string(k));
+    std::u16string path = u"dir\\name" + ascii(padded(k));
     if (k % 5000 == 17)
       path += std::u16string(kMaxListLineUnits - 40 - path.size(), u'L');
     else

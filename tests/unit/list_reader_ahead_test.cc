@@ -60,6 +60,12 @@ TEST(ListReaderAhead, StopsBeforeALineThatIsNotOursOrNotComplete) {
       {"empty path", u"0*a|1\r\n0*|2\r\n0*c|3\r\n", {u"0*a"}},
       {"no carriage return", u"0*a|1\r\n0*b|2\n0*c|3\r\n", {u"0*a"}},
       {"first line not ours", u"0*a\r\n0*b|2\r\n", {}},
+      // Lines out of the walk's order: the look at the line before the one out of order
+      // refuses the list, so the keys stop before that line.
+      {"two lines swapped", u"0*a|1\r\n0*b|2\r\n0*d|3\r\n0*c|4\r\n", {u"0*a", u"0*b"}},
+      {"a line repeated", u"0*a|1\r\n0*b|2\r\n0*b|2\r\n", {u"0*a"}},
+      {"the first line repeated", u"1*a|1\r\n1*a|1\r\n", {}},
+      {"an index going back", u"0*a|1\r\n2*a|1\r\n10*a|1\r\n9*b|1\r\n", {u"0*a", u"2*a"}},
       {"line too long",
        u"0*a|1\r\n0*" + std::u16string(kMaxListLineUnits, u'L') + u"|2\r\n0*c|3\r\n",
        {u"0*a"}},
@@ -80,6 +86,11 @@ TEST(ListReaderAhead, StopsBeforeALineThatIsNotOursOrNotComplete) {
     } else {
       EXPECT_EQ(reader.look(), ListReader::Status::kInvalid);
       EXPECT_EQ(reader.error(), platform::kErrorInvalidData);
+      // Only a line out of order has its number told: the line after the last key's.
+      const bool outOfOrder = std::string_view(c.what).find("swapped") != std::string_view::npos ||
+                              std::string_view(c.what).find("repeated") != std::string_view::npos ||
+                              std::string_view(c.what).find("going back") != std::string_view::npos;
+      EXPECT_EQ(reader.outOfOrderLine(), outOfOrder ? c.keys.size() + 2 : 0u);
     }
   }
 }
@@ -95,8 +106,7 @@ TEST(ListReaderAhead, BoundedLookAheadLeavesReadingAsItWas) {
   std::vector<std::size_t> lengths;
   std::u16string text;
   for (int k = 0; k < 60000; ++k) {
-    std::u16string key =
-        u"0*dir\\n" + ascii(std::to_string(k)) + std::u16string(random() % 60, u'x');
+    std::u16string key = u"0*dir\\n" + ascii(padded(k)) + std::u16string(random() % 60, u'x');
     if (k % 9000 == 5) key += std::u16string(kMaxListLineUnits - 200, u'L');
     const std::u16string line = key + u"|" + ascii(std::to_string(k)) + u"\r\n";
     keys.push_back(key);

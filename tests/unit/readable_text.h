@@ -1,5 +1,5 @@
-// Text helpers of the unit tests: UTF-16 text shown readably in failure messages, and the
-// little-endian bytes a list file holds for it.
+// Text helpers of the unit tests: UTF-16 text shown readably in failure messages, numbers
+// that sort as text, and the little-endian bytes a list file holds for it.
 #pragma once
 
 #include <cstdio>
@@ -24,6 +24,14 @@ inline std::string readable(std::u16string_view text) {
     }
   }
   return out;
+}
+
+// `number` in decimal with leading zeros to seven digits: generated names that carry it sort
+// in its order, as the lines of a list must.
+inline std::string padded(unsigned long number) {
+  std::string digits = std::to_string(number);
+  if (digits.size() < 7) digits.insert(0, 7 - digits.size(), '0');
+  return digits;
 }
 
 // The UTF-16 little-endian bytes of `text`, as a checksum list stores them.

@@ -56,7 +56,7 @@ std::u16string manyLines(std::size_t count) {
   std::mt19937 random(11);
   std::u16string text;
   for (std::size_t k = 0; k < count; ++k) {
-    text += ascii(std::to_string(k / 500)) + u"*dir\\f" + ascii(std::to_string(k));
+    text += ascii(std::to_string(k / 500)) + u"*dir\\f" + ascii(padded(k));
     text += std::u16string(random() % 80, u'x');
     if (k % 700 == 3) text += std::u16string(kMaxListLineUnits - 200, u'L');
     text += u"|" + ascii(std::to_string(k)) + u"\r\n";

@@ -30,7 +30,7 @@ TEST(ListReaderPipe, ReassemblesLinesDeliveredInOddPieces) {
   std::u16string text;
   for (int k = 0; k < 60; ++k) {
     std::u16string line = ascii(std::to_string(k / 20)) + u"*dir\\\u00e9l\u00e9ment" +
-                          ascii(std::to_string(k)) + u"|" + ascii(std::to_string(k * 37)) + u"\r\n";
+                          ascii(padded(k)) + u"|" + ascii(std::to_string(k * 37)) + u"\r\n";
     lines.push_back(line);
     text += line;
   }
