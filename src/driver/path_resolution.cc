@@ -188,7 +188,7 @@ void trimNameEnds(std::u16string& path, PathRoot root) {
 
 // C:x, C:, C:.. : a drive letter and a colon not followed by a backslash. Such a path is
 // relative to the drive's own current folder. C:/x is not: the system reads that slash as the
-// root, so it is left as written, like any other absolute path.
+// root (an argument reaches the join with its slashes turned into backslashes already).
 bool isDriveRelativePath(std::u16string_view path, PathStyle style) {
   return style == PathStyle::kWindows && path.size() >= 2 && path[1] == u':' &&
          (path.size() == 2 || (path[2] != kBackslash && path[2] != u'/'));
