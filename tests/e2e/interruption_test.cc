@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -163,6 +164,17 @@ TEST_F(InterruptionTest, LineBeforeASlowFileIsInTheListWhileThatFileIsRead) {
   program.wait();
 }
 
+// What the process `pid` has read so far, as the system counts it (0 when it cannot tell).
+std::uint64_t bytesReadBy(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string field;
+  std::uint64_t value = 0;
+  while (io >> field >> value) {
+    if (field == "rchar:") return value;
+  }
+  return 0;
+}
+
 // An interruption does not wait for the end of the file being read: the walk stops between
 // two pieces of it, and the file gets neither a result nor a line.
 TEST_F(InterruptionTest, StopsInsideALargeFileWithoutItsResult) {
@@ -185,9 +197,10 @@ TEST_F(InterruptionTest, StopsInsideALargeFileWithoutItsResult) {
     // The results on the terminal too, where the outputter shows the path while it reads.
     options.stdoutToTerminal = !c.storing;
     StartedProgram program(argv, options);
-    // The progress shows the large file: it is being read.
-    ASSERT_TRUE(program.waitUntil(
-        [&] { return program.terminalBytes().find(shown("t/b")) != std::string::npos; }, 20));
+    // The large file is being read: the program has read far more than the small one holds.
+    // (Its progress may not show it yet: while the walk waits for a worker to finish the first
+    // file, it may start on the large one itself.)
+    ASSERT_TRUE(program.waitUntil([&] { return bytesReadBy(program.pid()) > (64u << 20); }, 20));
     program.signal(SIGINT);
     // A program that reads on to the end of the file does not end within any sensible time.
     ASSERT_TRUE(program.endsWithin(20)) << "the interruption waited for the end of the file";

@@ -23,6 +23,10 @@ class ResourceLimitsTest : public Sandbox {
   void SetUp() override {
     Sandbox::SetUp();
     if (targetIsWindows()) GTEST_SKIP() << "resource limits are set with POSIX means";
+#ifdef TALLYROOT_E2E_SANITIZED
+    GTEST_SKIP() << "the sanitizers' runtime needs the descriptors, threads and address space "
+                    "these limits take from the program";
+#endif
   }
 
   // 20 folders of 30 small files, and a few larger ones that are read piecewise.
