@@ -40,8 +40,8 @@ void Action::folderListed() {
   writer->clearProgress();
 }
 
-void Action::markFilesToRead(std::uint32_t, const ElementEntry* entries, std::size_t count,
-                             std::vector<std::uint8_t>& toRead) {
+void Action::markFilesToRead(std::uint32_t, std::u16string_view, const ElementEntry* entries,
+                             std::size_t count, std::vector<std::uint8_t>& toRead) {
   toRead.resize(count);
   for (std::size_t i = 0; i < count; ++i) toRead[i] = entries[i].record->isDirectory() ? 0 : 1;
 }

@@ -42,18 +42,21 @@ class Action {
   // Before the walk visits a listed folder's elements: 1 for each file whose visit will read
   // it, so that it may be read ahead of the walk. Every file unless the action knows better;
   // a file left at 0 is still read in its turn when its visit asks for it.
-  virtual void markFilesToRead(std::uint32_t pathIndex, const ElementEntry* entries,
-                               std::size_t count, std::vector<std::uint8_t>& toRead);
+  // `folder`: the folder's path below the root.
+  virtual void markFilesToRead(std::uint32_t pathIndex, std::u16string_view folder,
+                               const ElementEntry* entries, std::size_t count,
+                               std::vector<std::uint8_t>& toRead);
   // Whether every file visited is read, so that the files of folders not yet listed may be
   // read ahead too.
   virtual bool readsEveryFile() const { return true; }
 
-  virtual bool visitFolder(std::u16string_view root, const ElementRecord& record,
-                           std::uint32_t pathIndex) = 0;
+  // `relative`: the element's path below `root`; `record` holds its name.
+  virtual bool visitFolder(std::u16string_view root, std::u16string_view relative,
+                           const ElementRecord& record, std::uint32_t pathIndex) = 0;
   // False when the file could not be processed.
-  virtual bool visitFile(std::u16string_view root, FileDigestContext& digest,
-                         std::uint32_t* checksum, const ElementRecord& record,
-                         std::uint32_t pathIndex) = 0;
+  virtual bool visitFile(std::u16string_view root, std::u16string_view relative,
+                         FileDigestContext& digest, std::uint32_t* checksum,
+                         const ElementRecord& record, std::uint32_t pathIndex) = 0;
   // Called after the complete walk of a folder argument; a walk that stopped early does
   // not call it, since what it did not reach was not checked.
   virtual void endPath(std::u16string_view root, std::uint32_t pathIndex) = 0;

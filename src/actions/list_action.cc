@@ -23,16 +23,18 @@ void ListAction::configure(const ActionSettings& settings) {
   merge_->expectChecksumType(settings.checksumType);
 }
 
-bool ListAction::seek(std::u16string_view root, const ElementRecord& record,
-                      std::uint32_t pathIndex, StoredListMerge::Seek& found) {
-  formatFullPath(pathBuffer, root, record.pathView());
-  formatListKey(lineBuffer, pathIndex, record.pathView());
+bool ListAction::seek(std::u16string_view root, std::u16string_view relative,
+                      const ElementRecord& record, std::uint32_t pathIndex,
+                      StoredListMerge::Seek& found) {
+  formatFullPath(pathBuffer, root, relative);
+  formatListKey(lineBuffer, pathIndex, relative);
   if (!merge_) {
     showProcessing(*writer, pathBuffer);
     found = StoredListMerge::Seek::kNew;
     return true;
   }
-  found = merge_->seek(root, pathIndex, pathBuffer, lineBuffer, siblingsAfter(record));
+  found = merge_->seek(root, pathIndex, pathBuffer, lineBuffer, record.nameView().size(),
+                       siblingsAfter(record));
   if (found != StoredListMerge::Seek::kStop) return true;
   requestStop();
   return false;
@@ -81,30 +83,31 @@ void ListAction::runStopped() {
   flushList();
 }
 
-void ListAction::markFilesToRead(std::uint32_t pathIndex, const ElementEntry* entries,
-                                 std::size_t count, std::vector<std::uint8_t>& toRead) {
+void ListAction::markFilesToRead(std::uint32_t pathIndex, std::u16string_view folder,
+                                 const ElementEntry* entries, std::size_t count,
+                                 std::vector<std::uint8_t>& toRead) {
   if (list_ || !merge_) {
-    Action::markFilesToRead(pathIndex, entries, count, toRead);
+    Action::markFilesToRead(pathIndex, folder, entries, count, toRead);
   } else {
-    merge_->markStoredFiles(pathIndex, entries, count, toRead);
+    merge_->markStoredFiles(pathIndex, folder, entries, count, toRead);
   }
 }
 
-bool ListAction::visitFolder(std::u16string_view root, const ElementRecord& record,
-                             std::uint32_t pathIndex) {
+bool ListAction::visitFolder(std::u16string_view root, std::u16string_view relative,
+                             const ElementRecord& record, std::uint32_t pathIndex) {
   StoredListMerge::Seek found;
-  if (!seek(root, record, pathIndex, found)) return true;
+  if (!seek(root, relative, record, pathIndex, found)) return true;
   appendFolderEnding(lineBuffer);
   if (found == StoredListMerge::Seek::kFound) merge_->compareLines(root, pathBuffer, lineBuffer);
   storeLine();
   return true;
 }
 
-bool ListAction::visitFile(std::u16string_view root, FileDigestContext& digest,
-                           std::uint32_t* checksum, const ElementRecord& record,
-                           std::uint32_t pathIndex) {
+bool ListAction::visitFile(std::u16string_view root, std::u16string_view relative,
+                           FileDigestContext& digest, std::uint32_t* checksum,
+                           const ElementRecord& record, std::uint32_t pathIndex) {
   StoredListMerge::Seek found;
-  if (!seek(root, record, pathIndex, found)) return true;
+  if (!seek(root, relative, record, pathIndex, found)) return true;
   // A new file has nothing to be compared with; it is read only when the new list needs it.
   if (found == StoredListMerge::Seek::kNew && !list_) return true;
   // The lines before a file that takes long to read are on disk while it is read.

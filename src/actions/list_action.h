@@ -19,14 +19,16 @@ namespace Tallyroot {
 
 class ListAction : public Action {
  public:
-  void markFilesToRead(std::uint32_t pathIndex, const ElementEntry* entries, std::size_t count,
+  void markFilesToRead(std::uint32_t pathIndex, std::u16string_view folder,
+                       const ElementEntry* entries, std::size_t count,
                        std::vector<std::uint8_t>& toRead) override;
   // A comparison without a new list reads only the files the stored list holds.
   bool readsEveryFile() const override { return list_ != nullptr || !merge_; }
-  bool visitFolder(std::u16string_view root, const ElementRecord& record,
-                   std::uint32_t pathIndex) override;
-  bool visitFile(std::u16string_view root, FileDigestContext& digest, std::uint32_t* checksum,
-                 const ElementRecord& record, std::uint32_t pathIndex) override;
+  bool visitFolder(std::u16string_view root, std::u16string_view relative,
+                   const ElementRecord& record, std::uint32_t pathIndex) override;
+  bool visitFile(std::u16string_view root, std::u16string_view relative, FileDigestContext& digest,
+                 std::uint32_t* checksum, const ElementRecord& record,
+                 std::uint32_t pathIndex) override;
   void listingSorted(const ElementEntry* entries, std::size_t count) override;
   void listingDone() override;
   void endPath(std::u16string_view root, std::uint32_t pathIndex) override;
@@ -44,8 +46,8 @@ class ListAction : public Action {
   // Formats the element's full path and key, shows its progress text and, when comparing,
   // seeks its stored line (kNew without a stored list: nothing to compare with); false when
   // the stored list turned out unreadable and the run must stop.
-  bool seek(std::u16string_view root, const ElementRecord& record, std::uint32_t pathIndex,
-            StoredListMerge::Seek& found);
+  bool seek(std::u16string_view root, std::u16string_view relative, const ElementRecord& record,
+            std::uint32_t pathIndex, StoredListMerge::Seek& found);
   void storeLine();
   // Writes the lines the new list holds back; false (reported) when the list cannot be written.
   bool flushList();

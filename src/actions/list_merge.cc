@@ -96,8 +96,8 @@ void StoredListMerge::reportStoredLineMissing() {
 //    the names count as one element renamed.
 // A stored folder taken as renamed maps its stored contents to the current name, so that they
 // meet the current folder's contents in order and by key.
-bool StoredListMerge::isCaseOnlyRename(std::u16string_view key, const ListKey& current,
-                                       const ListKey& stored, std::uint32_t pathIndex,
+bool StoredListMerge::isCaseOnlyRename(std::u16string_view key, std::size_t nameUnits,
+                                       const ListKey& current, const ListKey& stored,
                                        KeyOrder order,
                                        std::span<const ElementEntry> laterSiblings) {
   // The mapped stored key as text: the stored index and its '*', then the mapped path.
@@ -106,8 +106,10 @@ bool StoredListMerge::isCaseOnlyRename(std::u16string_view key, const ListKey& c
   storedKey_.append(stored.path);
   if (!differInLastNameCaseOnly(key, storedKey_)) return false;
   if (order == KeyOrder::kCurrentFirst) {
+    // The siblings' keys: the current key without its own name, then each sibling's name.
     for (const ElementEntry& sibling : laterSiblings) {
-      formatListKey(siblingKey_, pathIndex, sibling.record->pathView());
+      siblingKey_.assign(key.substr(0, key.size() - nameUnits));
+      appendListPath(siblingKey_, sibling.record->nameView());
       if (siblingKey_ == storedKey_) return false;
       if (!differInLastNameCaseOnly(key, siblingKey_)) break;
     }
@@ -148,6 +150,7 @@ void StoredListMerge::forgetRenamesLeft(const ListKey& stored) {
 
 StoredListMerge::Seek StoredListMerge::seek(std::u16string_view root, std::uint32_t pathIndex,
                                             std::u16string_view fullPath, std::u16string_view key,
+                                            std::size_t nameUnits,
                                             std::span<const ElementEntry> laterSiblings) {
   rememberRoot(root, pathIndex);
   showProcessing(writer_, fullPath);
@@ -161,7 +164,7 @@ StoredListMerge::Seek StoredListMerge::seek(std::u16string_view root, std::uint3
       const ListKey stored = mapStoredKey(reader_.parsedKey(), storedPath_);
       order = compareKeys(current, stored);
       if (order != KeyOrder::kSame &&
-          isCaseOnlyRename(key, current, stored, pathIndex, order, laterSiblings)) {
+          isCaseOnlyRename(key, nameUnits, current, stored, order, laterSiblings)) {
         renames_.push_back({reader_.pathIndex(), std::u16string(reader_.relativePath()),
                             std::u16string(current.path)});
         order = KeyOrder::kSame;
@@ -226,8 +229,9 @@ bool StoredListMerge::endPath(std::u16string_view root, std::uint32_t pathIndex)
   return !failed_;
 }
 
-void StoredListMerge::markStoredFiles(std::uint32_t pathIndex, const ElementEntry* entries,
-                                      std::size_t count, std::vector<std::uint8_t>& stored) {
+void StoredListMerge::markStoredFiles(std::uint32_t pathIndex, std::u16string_view folder,
+                                      const ElementEntry* entries, std::size_t count,
+                                      std::vector<std::uint8_t>& stored) {
   stored.assign(count, 0);
   if (failed_) return;
   reader_.keysAhead(storedAhead_);
@@ -237,7 +241,9 @@ void StoredListMerge::markStoredFiles(std::uint32_t pathIndex, const ElementEntr
     const ElementRecord& record = *entries[element].record;
     if (record.isDirectory()) continue;
     fileKey_.clear();
-    appendListPath(fileKey_, record.pathView());
+    appendListPath(fileKey_, folder);
+    if (!folder.empty()) fileKey_.push_back(u'\\');
+    appendListPath(fileKey_, record.nameView());
     const ListKey file{pathIndex, fileKey_};
     KeyOrder order = KeyOrder::kStoredFirst;
     while (next < storedAhead_.size() &&

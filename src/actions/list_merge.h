@@ -33,8 +33,10 @@ class StoredListMerge {
   // finds the element's own line (kFound) or reports the element as new.
   // `laterSiblings` are the entries the walk visits after this element in the same folder.
   // kStop when the stored list turned out unreadable (already reported).
+  // `nameUnits`: the length of the element's own name, the end of its key.
   Seek seek(std::u16string_view root, std::uint32_t pathIndex, std::u16string_view fullPath,
-            std::u16string_view key, std::span<const ElementEntry> laterSiblings);
+            std::u16string_view key, std::size_t nameUnits,
+            std::span<const ElementEntry> laterSiblings);
   // Compares the element's full line with the stored line the last seek found; reports a
   // difference.
   void compareLines(std::u16string_view root, std::u16string_view fullPath,
@@ -47,7 +49,9 @@ class StoredListMerge {
   // For the elements of a listed folder of path argument `pathIndex`, in walk order: 1 for a
   // file that has a stored line among the lines just ahead, 0 otherwise (folders, files not
   // stored, and files whose line lies beyond what a bounded look ahead sees). Reports nothing.
-  void markStoredFiles(std::uint32_t pathIndex, const ElementEntry* entries, std::size_t count,
+  // `folder`: the folder's path below the root.
+  void markStoredFiles(std::uint32_t pathIndex, std::u16string_view folder,
+                       const ElementEntry* entries, std::size_t count,
                        std::vector<std::uint8_t>& stored);
   // Stored lines that these patterns match (or lie in a folder they match) are passed over
   // silently: the walk left their elements out, so they are not missing.
@@ -74,8 +78,8 @@ class StoredListMerge {
   ListKey mapStoredKey(const ListKey& stored, std::u16string& mappedPath) const;
   void forgetRenamesLeft(const ListKey& stored);
   // `stored` is the stored line's key, mapped.
-  bool isCaseOnlyRename(std::u16string_view key, const ListKey& current, const ListKey& stored,
-                        std::uint32_t pathIndex, KeyOrder order,
+  bool isCaseOnlyRename(std::u16string_view key, std::size_t nameUnits, const ListKey& current,
+                        const ListKey& stored, KeyOrder order,
                         std::span<const ElementEntry> laterSiblings);
 
   OutputWriter& writer_;

@@ -11,16 +11,18 @@ Outputter::Outputter(OutputWriter* writer) : Action(writer) {
   pathBuffer.reserve(kTextBufferUnits);
 }
 
-bool Outputter::visitFolder(std::u16string_view root, const ElementRecord& record, std::uint32_t) {
-  formatFullPath(pathBuffer, root, record.pathView());
+bool Outputter::visitFolder(std::u16string_view root, std::u16string_view relative,
+                            const ElementRecord&, std::uint32_t) {
+  formatFullPath(pathBuffer, root, relative);
   writer->print(u"%s\n", {ShownName{pathBuffer}});
   writer->markProgressStart();
   return true;
 }
 
-bool Outputter::visitFile(std::u16string_view root, FileDigestContext& digest,
-                          std::uint32_t* checksum, const ElementRecord& record, std::uint32_t) {
-  formatFullPath(pathBuffer, root, record.pathView());
+bool Outputter::visitFile(std::u16string_view root, std::u16string_view relative,
+                          FileDigestContext& digest, std::uint32_t* checksum,
+                          const ElementRecord& record, std::uint32_t) {
+  formatFullPath(pathBuffer, root, relative);
   // The path stands on screen while a large file is read.
   writer->print(u"%s", {ShownName{pathBuffer}});
   const std::int64_t length = static_cast<std::int64_t>(record.size());

@@ -12,10 +12,11 @@ class Outputter final : public Action {
  public:
   explicit Outputter(OutputWriter* writer);
 
-  bool visitFolder(std::u16string_view root, const ElementRecord& record,
-                   std::uint32_t pathIndex) override;
-  bool visitFile(std::u16string_view root, FileDigestContext& digest, std::uint32_t* checksum,
-                 const ElementRecord& record, std::uint32_t pathIndex) override;
+  bool visitFolder(std::u16string_view root, std::u16string_view relative,
+                   const ElementRecord& record, std::uint32_t pathIndex) override;
+  bool visitFile(std::u16string_view root, std::u16string_view relative, FileDigestContext& digest,
+                 std::uint32_t* checksum, const ElementRecord& record,
+                 std::uint32_t pathIndex) override;
   void endPath(std::u16string_view root, std::uint32_t pathIndex) override;
 
  private:

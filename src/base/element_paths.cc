@@ -37,6 +37,19 @@ void formatFullPath(std::u16string& buffer, std::u16string_view root,
   buffer.append(relative);
 }
 
+void formatChildPath(std::u16string& buffer, std::u16string_view folder, std::u16string_view name) {
+  buffer.assign(folder);
+  if (!folder.empty()) buffer.push_back(nativeSeparator());
+  buffer.append(name);
+}
+
+void formatElementPath(std::u16string& buffer, std::u16string_view root, std::u16string_view folder,
+                       std::u16string_view name) {
+  formatFullPath(buffer, root, folder);
+  if (!folder.empty()) buffer.push_back(nativeSeparator());
+  buffer.append(name);
+}
+
 void appendListPath(std::u16string& out, std::u16string_view relative) {
   const char16_t separator = nativeSeparator();
   for (char16_t c : relative) out.push_back(c == separator ? u'\\' : c);

@@ -26,6 +26,12 @@ std::u16string joinAddingMissingSeparator(std::u16string_view directory, std::u1
 // never ends in a separator (a drive root arrives as C:), so C: and x give C:\x, and the top
 // folder's own path (an empty relative path) ends in one.
 void formatFullPath(std::u16string& buffer, std::u16string_view root, std::u16string_view relative);
+// buffer = the path below the root of the element `name` in the folder `folder` (itself below
+// the root; empty for the top folder): folder, one native separator, name.
+void formatChildPath(std::u16string& buffer, std::u16string_view folder, std::u16string_view name);
+// buffer = the full path of the element `name` in the folder `folder` below `root`.
+void formatElementPath(std::u16string& buffer, std::u16string_view root, std::u16string_view folder,
+                       std::u16string_view name);
 
 // A path split at its last separator: `root` is the text before it, `name` the text after it
 // (C:\a.txt gives C: and a.txt; /a.txt gives an empty root and a.txt). Without any separator the

@@ -1,5 +1,5 @@
 // The records every layer shares: one element as the walk lists it (the 44-byte head of a
-// directory entry, then its zero-terminated path), its place in its folder's list with its
+// directory entry, then its zero-terminated name), its place in its folder's list with its
 // checksum slot, and one record per path argument, with the sizes derived from one another.
 #pragma once
 
@@ -15,17 +15,19 @@
 
 namespace Tallyroot {
 
-// One element as listed: the 44-byte head, then its zero-terminated path.
+// One element as listed: the 44-byte head, then its zero-terminated name. A record holds its
+// name only: the path of its folder is the walk's to give, once for all the folder's records,
+// so that the records of a deep chain of folders take memory in proportion to its depth.
 struct ElementRecord : platform::RecordHead {
-  static constexpr std::size_t kPathOffset = sizeof(platform::RecordHead);
+  static constexpr std::size_t kNameOffset = sizeof(platform::RecordHead);
 
-  char16_t* path() {
-    return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(this) + kPathOffset);
+  char16_t* name() {
+    return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(this) + kNameOffset);
   }
-  const char16_t* path() const {
-    return reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(this) + kPathOffset);
+  const char16_t* name() const {
+    return reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(this) + kNameOffset);
   }
-  std::u16string_view pathView() const { return std::u16string_view(path()); }
+  std::u16string_view nameView() const { return std::u16string_view(name()); }
 };
 
 struct ElementList;

@@ -65,9 +65,12 @@ class ReadAheadChain {
     std::size_t count = 0;
     std::atomic<std::size_t> cursor{0};  // the next job the walk will ask for
     std::atomic<unsigned> running{0};    // jobs a worker holds now
-    // For a folder announced ahead: its path, and the depth of the folder it lies in.
+    // For a folder announced ahead: its path below the walk's root, and the depth of the
+    // folder it lies in. Once the walk enters it, its path is where the chain keeps it.
     std::u16string path;
     std::size_t parentDepth = 0;
+    bool entered = false;
+    std::size_t pathUnits = 0;  // once entered: its path is the chain's path cut to this length
   };
   // A job the walk took: its folder and its place there.
   struct Taken {
@@ -85,14 +88,34 @@ class ReadAheadChain {
     return folder;
   }
 
-  // The walk entered a folder: its jobs come next, before the rest of the enclosing folders'.
-  void enterFolder(std::unique_ptr<Folder> folder) {
+  // The walk entered the folder `path` (below the walk's root): its jobs come next, before the
+  // rest of the enclosing folders'. The chain keeps one path, the innermost folder's: every
+  // folder on the chain is a beginning of it, so that a deep chain holds no path per level.
+  void enterFolder(std::unique_ptr<Folder> folder, std::u16string_view path) {
     const bool any = folder->count > 0;
     {
       std::lock_guard lock(mutex_);
+      path_.assign(path);
+      folder->entered = true;
+      folder->pathUnits = path.size();
+      std::u16string().swap(folder->path);
       folders_.push_back(std::move(folder));
     }
     if (any) wakeIdleWorkers();
+  }
+
+  // Calls `use` with the path below the root of `folder`, a folder of the chain or one
+  // announced ahead, on any thread; the folder must stay announced meanwhile (a job of it is
+  // held). `use` runs under the chain's lock.
+  template <typename Use>
+  void withPath(const Folder& folder, Use use) const {
+    std::lock_guard lock(mutex_);
+    use(folder.entered ? std::u16string_view(path_).substr(0, folder.pathUnits)
+                       : std::u16string_view(folder.path));
+  }
+  // The same for a folder the walk entered, on the walk's thread, which alone changes the path.
+  std::u16string_view enteredPath(const Folder& folder) const {
+    return std::u16string_view(path_).substr(0, folder.pathUnits);
   }
 
   // The walk leaves the innermost folder: its pending jobs are dropped, and the jobs workers
@@ -142,8 +165,7 @@ class ReadAheadChain {
       if ((*it)->path != path) continue;
       std::unique_ptr<Folder> folder = std::move(*it);
       ahead_.erase(it);
-      // Its path has served: a deep chain of adopted folders holds no path per level.
-      std::u16string().swap(folder->path);
+      // It keeps its own path until enterFolder(): workers may still be opening its files.
       return folder;
     }
     return nullptr;
@@ -268,7 +290,8 @@ class ReadAheadChain {
     return false;
   }
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
+  std::u16string path_;  // the innermost entered folder's path below the root; the walk writes it
   std::condition_variable workAvailable_;
   std::vector<std::unique_ptr<Folder>> folders_;  // the walk's chain, innermost last
   std::vector<std::unique_ptr<Folder>> ahead_;    // announced ahead, in the order announced

@@ -72,24 +72,24 @@ bool DigestAhead::sameFiles(const Folder& folder, const ElementEntry* entries, s
     if (record.isDirectory()) continue;
     if (file == folder.count || !toRead[i]) return false;
     const Job& job = folder.jobs[file++];
-    if (job.relative != record.pathView() || job.length != record.size()) return false;
+    if (job.name != record.nameView() || job.length != record.size()) return false;
   }
   return file == folder.count;
 }
 
 DigestAhead::Job& DigestAhead::placeFile(Folder& folder, std::size_t index,
-                                         std::u16string_view relative, std::uint64_t length) {
+                                         std::u16string_view name, std::uint64_t length) {
   Job& job = folder.jobs[index];
-  job.relative = relative;
+  job.name = name;
   job.length = length;
   job.endOffset = (index == 0 ? 0 : folder.jobs[index - 1].endOffset) + length;
   return job;
 }
 
-void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view folderPath,
+void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view relative,
                               const ElementEntry* entries, std::size_t count,
                               const std::uint8_t* toRead) {
-  std::unique_ptr<Folder> folder = chain_.adopt(folderPath);
+  std::unique_ptr<Folder> folder = chain_.adopt(relative);
   if (folder && (folder->root != root || !sameFiles(*folder, entries, count, toRead))) {
     chain_.discard(*folder);  // the folder changed since it was listed ahead
     folder.reset();
@@ -108,18 +108,18 @@ void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view fold
     for (std::size_t i = 0, file = 0; i < count; ++i) {
       const ElementRecord& record = *entries[i].record;
       if (record.isDirectory()) continue;
-      Job& job = placeFile(*folder, file++, record.pathView(), record.size());
+      Job& job = placeFile(*folder, file++, record.nameView(), record.size());
       job.record = &record;
       job.readAhead = toRead[i] != 0;
     }
   }
   Folder& entered = *folder;
-  chain_.enterFolder(std::move(folder));
+  chain_.enterFolder(std::move(folder), relative);
   hintFilesAhead(entered, 0);
 }
 
 void DigestAhead::hintFilesAhead(Folder& folder, std::size_t next) {
-  hints_.hintAhead(folder.root, next, folder.count, folder.hinted,
+  hints_.hintAhead(folder.root, chain_.enteredPath(folder), next, folder.count, folder.hinted,
                    [&folder](std::size_t i) -> const ElementRecord* {
                      const Job& job = folder.jobs[i];
                      return job.readAhead ? job.record : nullptr;
@@ -127,25 +127,25 @@ void DigestAhead::hintFilesAhead(Folder& folder, std::size_t next) {
 }
 
 void DigestAhead::beginFolderAhead(std::size_t parentDepth, std::u16string_view root,
-                                   std::u16string_view folderPath,
+                                   std::u16string_view relative,
                                    const std::vector<ListedFile>& files) {
   auto folder = Chain::newFolder(files.size());
   folder->root.assign(root);
-  folder->path.assign(folderPath);
+  folder->path.assign(relative);
   folder->serial = newSerial();
   std::size_t units = 0;
-  for (const ListedFile& file : files) units += file.relative.size();
+  for (const ListedFile& file : files) units += file.name.size();
   folder->names.reserve(units);  // the jobs' views into it must not move
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::size_t start = folder->names.size();
-    folder->names.append(files[i].relative);
+    folder->names.append(files[i].name);
     placeFile(*folder, i, std::u16string_view(folder->names).substr(start), files[i].length);
   }
   // The first files of a folder the walk reaches later are hinted now: the workers may read
   // them before the walk gets there.
   const std::size_t hinted = std::min(files.size(), ReadAheadHints::kDistance);
   for (std::size_t i = 0; i < hinted; ++i)
-    hintsAhead_.consider(root, files[i].relative, files[i].length, files[i].system);
+    hintsAhead_.consider(root, relative, files[i].name, files[i].length, files[i].system);
   folder->hinted = hinted;  // the walk's hints go on from there
   chain_.announceAhead(std::move(folder), parentDepth);
 }
@@ -207,13 +207,13 @@ bool DigestAhead::claimFirst(Folder& folder, std::size_t from, Batch& batch, boo
 
 platform::File DigestAhead::openFile(Tools& tools, const Folder& folder, const Job& job) {
   std::u16string& path = *tools.path;
-  formatFullPath(path, folder.root, job.relative);
-  const std::size_t nameStart =
-      path.size() - splitAtLastSeparator(job.relative, platform::kNativePathStyle).name.size();
   platform::ErrorCode error = platform::kErrorSuccess;
   platform::File file;
   try {
-    file = tools.folderFiles->open(path, nameStart, folder.serial, error);
+    chain_.withPath(folder, [&](std::u16string_view relative) {
+      formatElementPath(path, folder.root, relative, job.name);
+    });
+    file = tools.folderFiles->open(path, path.size() - job.name.size(), folder.serial, error);
   } catch (const std::bad_alloc&) {
     error = platform::kErrorOutOfMemory;
   }
@@ -262,7 +262,7 @@ class DigestAhead::LaneFeed final : public Md5MessageSource {
         return false;
       }
       const Entry entry = queue_[taken_++];
-      platform::File file = openFile(tools_, *entry.folder, *entry.job);
+      platform::File file = owner_.openFile(tools_, *entry.folder, *entry.job);
       if (!file.isOpen()) {
         owner_.publishNotOpened(*entry.folder, *entry.job, entry.counted, tools_);
         continue;

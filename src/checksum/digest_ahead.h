@@ -40,27 +40,27 @@ class DigestAhead {
   DigestAhead(const DigestAhead&) = delete;
   DigestAhead& operator=(const DigestAhead&) = delete;
 
-  // The walk has sorted the folder `folderPath` below `root`: these are its entries in
+  // The walk has sorted the folder `folder` (its path below `root`): these are its entries in
   // visiting order. Workers read ahead only the files marked in `toRead` (one mark per entry);
   // the walk reads any other file itself when it asks for it. What was digested for the folder
   // while it was announced ahead is kept when it is what the walk found.
-  void beginFolder(std::u16string_view root, std::u16string_view folderPath,
+  void beginFolder(std::u16string_view root, std::u16string_view folder,
                    const ElementEntry* entries, std::size_t count, const std::uint8_t* toRead);
 
-  // A file of a folder the walk has not listed yet: its path relative to the walk's root, as
-  // the walk's record will hold it, and its length.
+  // A file of a folder the walk has not listed yet: its name, as the walk's record will hold
+  // it, and its length.
   struct ListedFile {
-    std::u16string_view relative;
+    std::u16string_view name;
     std::uint64_t length = 0;
     bool system = false;  // neither file nor folder
   };
-  // The walk will enter `folderPath` below `root` later, inside the folder at `parentDepth` of
-  // the chain of folders it is in: these are its files in visiting order, as a listing read
+  // The walk will enter `folder` (its path below `root`) later, inside the folder at `parentDepth`
+  // of the chain of folders it is in: these are its files in visiting order, as a listing read
   // ahead found them. Workers may digest them before the walk gets there; the results are
   // used only if the walk's own listing finds the same files. Called by one thread only, the
   // one that lists ahead.
   void beginFolderAhead(std::size_t parentDepth, std::u16string_view root,
-                        std::u16string_view folderPath, const std::vector<ListedFile>& files);
+                        std::u16string_view folder, const std::vector<ListedFile>& files);
   // The walk leaves the innermost folder: work not taken is dropped.
   void endFolder();
   // The checksum of `record`: its result computed ahead, or computed now with the context's
@@ -76,7 +76,7 @@ class DigestAhead {
   // One file to digest.
   struct Job : AheadJob {
     const ElementRecord* record = nullptr;  // null until the walk announces the folder
-    std::u16string_view relative;           // the record's path, or in the folder's names
+    std::u16string_view name;               // the record's name, or in the folder's names
     std::uint64_t length = 0;
     std::uint64_t endOffset = 0;  // the lengths of the folder's files up to this one's end
     bool readAhead = true;        // false: only the walk itself reads the file, when it asks for it
@@ -87,7 +87,7 @@ class DigestAhead {
   };
   struct FolderRoot {
     std::u16string root;
-    std::u16string names;  // the relative paths of a folder announced ahead
+    std::u16string names;  // the names of the files of a folder announced ahead
     // No job before this one can be claimed ahead any more: the search for work starts here.
     // Under the chain's lock.
     std::size_t noneClaimableBefore = 0;
@@ -140,7 +140,7 @@ class DigestAhead {
   std::size_t windowEnd(const Folder& folder, std::size_t from) const;
   // Fills in file `index` of a folder whose files before it are filled in: its path below
   // the root, its length and where it ends among the folder's bytes.
-  static Job& placeFile(Folder& folder, std::size_t index, std::u16string_view relative,
+  static Job& placeFile(Folder& folder, std::size_t index, std::u16string_view name,
                         std::uint64_t length);
   // Whether a folder announced ahead holds the files the walk found, in the same order.
   static bool sameFiles(const Folder& folder, const ElementEntry* entries, std::size_t count,
@@ -158,7 +158,7 @@ class DigestAhead {
   void publishNotOpened(Folder& folder, Job& job, bool counted, const Tools& tools);
   // Opens the job's file for reading by its name in its folder; `tools.path` then holds its
   // full path. No memory for the path is a failure of the open, noted in `tools`.
-  static platform::File openFile(Tools& tools, const Folder& folder, const Job& job);
+  platform::File openFile(Tools& tools, const Folder& folder, const Job& job);
   void startWorkers(unsigned workers);
   // A number for a folder not numbered before.
   std::uint64_t newSerial() { return nextSerial_.fetch_add(1) + 1; }

@@ -7,14 +7,14 @@ namespace Tallyroot {
 
 ReadAheadHints::ReadAheadHints() : hint_(platform::hintWillRead) {}
 
-void ReadAheadHints::consider(std::u16string_view root, std::u16string_view relative,
-                              std::uint64_t length, bool system) {
+void ReadAheadHints::consider(std::u16string_view root, std::u16string_view folder,
+                              std::u16string_view name, std::uint64_t length, bool system) {
   // An empty file has nothing to fetch; an entry that is neither file nor folder is never
   // opened ahead of its turn.
   if (length == 0 || system) return;
   if (!uncached_ && ++sinceProbe_ < kProbeEvery) return;
   sinceProbe_ = 0;
-  formatFullPath(path_, root, relative);
+  formatElementPath(path_, root, folder, name);
   if (uncached_ && ++sinceCheck_ < kCheckEvery) {
     hint_(path_, length, false);
     return;

@@ -40,24 +40,26 @@ class ReadAheadHints {
   // Hints the files of one folder below `root` up to kDistance files past `next`, the file the
   // walk takes next (0 on entering the folder), from `hinted` on, where the folder's hints
   // stopped before; `hinted` moves on. `recordAt(i)` gives the folder's file i, or null for a
-  // file the digest does not read ahead. Called on the walk's thread only.
+  // file the digest does not read ahead; `folder`: the folder's path below `root`. Called on
+  // the walk's thread only.
   template <typename RecordAt>
-  void hintAhead(std::u16string_view root, std::size_t next, std::size_t count, std::size_t& hinted,
-                 RecordAt recordAt) {
+  void hintAhead(std::u16string_view root, std::u16string_view folder, std::size_t next,
+                 std::size_t count, std::size_t& hinted, RecordAt recordAt) {
     const std::size_t end = next + kDistance < count ? next + kDistance : count;
     for (; hinted < end; ++hinted) {
-      if (const ElementRecord* record = recordAt(hinted)) consider(root, *record);
+      if (const ElementRecord* record = recordAt(hinted)) consider(root, folder, *record);
     }
   }
 
-  // Hints the file `relative` below `root` now or passes over it, and learns from the hint
-  // whether files are cached; `system`: an entry that is neither file nor folder.
-  void consider(std::u16string_view root, std::u16string_view relative, std::uint64_t length,
-                bool system);
+  // Hints the file `name` of the folder `folder` below `root` now or passes over it, and
+  // learns from the hint whether files are cached; `system`: an entry that is neither file
+  // nor folder.
+  void consider(std::u16string_view root, std::u16string_view folder, std::u16string_view name,
+                std::uint64_t length, bool system);
 
  private:
-  void consider(std::u16string_view root, const ElementRecord& record) {
-    consider(root, record.pathView(), record.size(),
+  void consider(std::u16string_view root, std::u16string_view folder, const ElementRecord& record) {
+    consider(root, folder, record.nameView(), record.size(),
              (record.dwFileAttributes & platform::kAttributeSystem) != 0);
   }
 

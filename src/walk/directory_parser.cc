@@ -68,11 +68,12 @@ std::int32_t ODirectoryParserW::next(ElementRecord* record) {
         static_cast<std::int32_t>(platform::hresultFromWin32(platform::kErrorFilenameTooLong));
     return status_;
   }
+  // The record takes the name alone; the limit above counts the folder's path as well, since
+  // that is the path the element will be opened and stored under.
   static_cast<platform::RecordHead&>(*record) = findData_.head;
-  char16_t* path = record->path();
-  std::memcpy(path, prefix_.data(), prefixLength * sizeof(char16_t));
-  std::memcpy(path + prefixLength, findData_.name, findData_.nameLength * sizeof(char16_t));
-  path[prefixLength + findData_.nameLength] = 0;
+  char16_t* name = record->name();
+  std::memcpy(name, findData_.name, findData_.nameLength * sizeof(char16_t));
+  name[findData_.nameLength] = 0;
   lastIdentity_ = findData_.identity;
 
   const platform::ErrorCode error = fetchNext();

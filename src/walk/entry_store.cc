@@ -36,12 +36,12 @@ bool EntryArena::create(std::size_t pageSize) {
   if (arenaBase_ == nullptr) return false;
   committed_ = commitStep_;
   used_ = 0;
-  currentSlot()->path()[0] = 0;
+  currentSlot()->name()[0] = 0;
   return true;
 }
 
 ElementRecord* EntryArena::advanceArena() {
-  const std::size_t length = currentSlot()->pathView().size();
+  const std::size_t length = currentSlot()->nameView().size();
   const std::size_t next = (used_ + 48 + 2 * length + 7) & ~std::size_t{7};
   if (next + kSlotHeadroom > committed_) {
     if (committed_ < reserveSize_) {
@@ -54,12 +54,12 @@ ElementRecord* EntryArena::advanceArena() {
       arenaBase_ = region;
       committed_ = commitStep_;
       used_ = 0;
-      currentSlot()->path()[0] = 0;
+      currentSlot()->name()[0] = 0;
       return currentSlot();
     }
   }
   used_ = next;
-  currentSlot()->path()[0] = 0;
+  currentSlot()->name()[0] = 0;
   return currentSlot();
 }
 
@@ -72,7 +72,7 @@ void EntryArena::releaseTo(Mark mark) {
     committed_ = reserveSize_;  // a region is retired only once it is fully committed
   }
   used_ = mark.used;
-  currentSlot()->path()[0] = 0;
+  currentSlot()->name()[0] = 0;
 }
 
 void appendElement(ElementList& list, ElementRecord* record) {

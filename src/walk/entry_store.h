@@ -32,7 +32,7 @@ class EntryArena {
 
   // Reserves the first region and commits its first step. False when memory is short.
   bool create(std::size_t pageSize);
-  // The slot the next record goes into; its path starts empty.
+  // The slot the next record goes into; its name starts empty.
   ElementRecord* currentSlot() { return reinterpret_cast<ElementRecord*>(arenaBase_ + used_); }
   // Closes the record in the current slot and returns the new current slot, or nullptr when
   // no more memory can be had (the closed record stays valid).

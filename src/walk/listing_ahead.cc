@@ -50,7 +50,8 @@ void ListingAhead::digestFilesAhead(DigestAhead* digest, std::uint32_t enumFlags
   if (excludes != nullptr) excludes_ = *excludes;
 }
 
-void ListingAhead::beginFolder(std::u16string_view root, const platform::FolderIdentity& identity,
+void ListingAhead::beginFolder(std::u16string_view root, std::u16string_view relative,
+                               const platform::FolderIdentity& identity,
                                const ElementEntry* entries, std::size_t count) {
   std::size_t subfolders = 0;
   for (std::size_t i = 0; i < count; ++i) subfolders += entries[i].record->isDirectory() ? 1 : 0;
@@ -64,7 +65,7 @@ void ListingAhead::beginFolder(std::u16string_view root, const platform::FolderI
     folder->jobs[job].record = &record;
     folder->jobs[job++].isLink = record.isLink();
   }
-  chain_.enterFolder(std::move(folder));
+  chain_.enterFolder(std::move(folder), relative);
 }
 
 void ListingAhead::endFolder() {
@@ -73,21 +74,13 @@ void ListingAhead::endFolder() {
 }
 
 void ListingAhead::announceFiles(const Chain::Folder& folder, const Job& job,
-                                 std::u16string& prefix) {
+                                 std::u16string_view prefix, std::u16string_view relative) {
   const RecordedListing& listing = *job.listing;
   // A link may lead back into the walk's own chain, and a folder on another file system may
   // be one the walk does not enter: those are left to the walk. So is a listing that failed,
   // which stops the walk there.
   if (job.isLink || !listing.complete() || listing.identity().volume != folder.volume) return;
-  // The walk's records hold the path below the root: the folder's path, one separator, the name.
-  const std::size_t rootPrefix = folder.root.size() + 1;
-  if (prefix.size() < rootPrefix) return;
-  const std::u16string_view folderBelowRoot = std::u16string_view(prefix).substr(rootPrefix);
-  // The files' paths below the root, one after another in one buffer; `files` views them
-  // once the buffer no longer grows.
-  std::u16string& relatives = relativesBuffer_;
-  relatives.clear();
-  std::vector<std::size_t> ends;
+  std::u16string& matched = matchedBuffer_;
   std::vector<DigestAhead::ListedFile> files;
   for (std::size_t i = 0; i < listing.size(); ++i) {
     const platform::RecordHead& head = listing.head(i);
@@ -96,26 +89,20 @@ void ListingAhead::announceFiles(const Chain::Folder& folder, const Job& job,
     // A path the walk's record cannot hold fails the walk's listing.
     if (prefix.size() + name.size() > kMaxRecordPathUnits) return;
     if (head.isDirectory()) continue;
-    const std::size_t start = relatives.size();
-    relatives.append(folderBelowRoot).append(name);
-    if (excludes_.excludes(std::u16string_view(relatives).substr(start), false)) {
-      relatives.resize(start);
-      continue;
-    }
-    ends.push_back(relatives.size());
-    files.push_back({{}, head.size(), (head.dwFileAttributes & platform::kAttributeSystem) != 0});
+    // The excludes match the path below the root, as the walk matches them.
+    formatChildPath(matched, relative, name);
+    if (excludes_.excludes(matched, false)) continue;
+    files.push_back({name, head.size(), (head.dwFileAttributes & platform::kAttributeSystem) != 0});
   }
-  for (std::size_t i = 0, start = 0; i < files.size(); start = ends[i++])
-    files[i].relative = std::u16string_view(relatives).substr(start, ends[i] - start);
-  // In the walk's visiting order: the order of its sort, by the paths below the root.
+  // In the walk's visiting order: the order of its sort, by name.
   std::sort(files.begin(), files.end(),
-            [](const auto& a, const auto& b) { return compareNames(a.relative, b.relative) < 0; });
-  digest_->beginFolderAhead(folder.depth, folder.root,
-                            std::u16string_view(prefix).substr(0, prefix.size() - 1), files);
+            [](const auto& a, const auto& b) { return compareNames(a.name, b.name) < 0; });
+  digest_->beginFolderAhead(folder.depth, folder.root, relative, files);
 }
 
 void ListingAhead::work() {
   std::u16string path;
+  std::u16string relative;
   for (;;) {
     Chain::Folder* folder = nullptr;
     Job* job = nullptr;
@@ -137,12 +124,15 @@ void ListingAhead::work() {
     if (!chain_.waitForWork(claimNext, folder)) return;
     bool outOfMemory = false;
     try {
-      formatFullPath(path, folder->root, job->record->pathView());
+      chain_.withPath(*folder, [&](std::u16string_view parent) {
+        formatChildPath(relative, parent, job->record->nameView());
+      });
+      formatFullPath(path, folder->root, relative);
       path.push_back(nativeSeparator());  // listed as the walk lists it: with one separator
       job->listing = std::make_unique<RecordedListing>();
       job->listing->record(fileSystem_, path, followLinks_);
       job->entries = job->listing->size();
-      if (digest_ != nullptr) announceFiles(*folder, *job, path);
+      if (digest_ != nullptr) announceFiles(*folder, *job, path, relative);
     } catch (const std::bad_alloc&) {
       // The walk lists the folder itself, and lists all further folders itself too: memory
       // is short, and what is held ahead only makes it shorter.
@@ -159,9 +149,9 @@ void ListingAhead::work() {
   }
 }
 
-std::unique_ptr<RecordedListing> ListingAhead::take(std::u16string_view relative) {
+std::unique_ptr<RecordedListing> ListingAhead::take(std::u16string_view name) {
   const Chain::Taken taken =
-      chain_.take([relative](const Job& job) { return job.record->pathView() == relative; });
+      chain_.take([name](const Job& job) { return job.record->nameView() == name; });
   if (!taken) return nullptr;
   Job& job = taken.job();
   // Not started: the walk lists it itself, now.

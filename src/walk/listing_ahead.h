@@ -38,16 +38,16 @@ class ListingAhead {
   // with `enumFlags` and `excludes` (may be null) filters them. Before the walk starts.
   void digestFilesAhead(DigestAhead* digest, std::uint32_t enumFlags, const ExcludeSet* excludes);
 
-  // The walk has sorted the folder `identity` below `root`: its subfolders will be entered in
-  // this order.
-  void beginFolder(std::u16string_view root, const platform::FolderIdentity& identity,
-                   const ElementEntry* entries, std::size_t count);
+  // The walk has sorted the folder `relative` below `root` (`identity` on its volume): its
+  // subfolders will be entered in this order.
+  void beginFolder(std::u16string_view root, std::u16string_view relative,
+                   const platform::FolderIdentity& identity, const ElementEntry* entries,
+                   std::size_t count);
   // The walk leaves the innermost folder: what it did not take is dropped.
   void endFolder();
-  // The listing of the subfolder `relative` (its path below the root) of the innermost folder,
-  // if it was listed ahead (waiting for it when it is being listed); nullptr when the walk must
-  // list it itself.
-  std::unique_ptr<RecordedListing> take(std::u16string_view relative);
+  // The listing of the subfolder `name` of the innermost folder, if it was listed ahead
+  // (waiting for it when it is being listed); nullptr when the walk must list it itself.
+  std::unique_ptr<RecordedListing> take(std::u16string_view name);
   // Lists nothing more ahead and ends the lister's thread, so that it holds no descriptor
   // (they ran short); the walk lists what was not listed yet. True when a thread was ended.
   bool stop();
@@ -55,7 +55,7 @@ class ListingAhead {
  private:
   // One subfolder to list.
   struct Job : AheadJob {
-    // The walk's record of the subfolder, whose path below the root names it: it lives as long
+    // The walk's record of the subfolder, whose name names it in its folder: it lives as long
     // as the folder's jobs, and no copy of a path is held per level of a deep tree.
     const ElementRecord* record = nullptr;
     std::unique_ptr<RecordedListing> listing;
@@ -73,7 +73,9 @@ class ListingAhead {
   // Hands the files of a subfolder just listed to the digest workers, when the walk will
   // surely list the same files and enter the folder.
   // `prefix` is the subfolder's full path and one separator.
-  void announceFiles(const Chain::Folder& folder, const Job& job, std::u16string& prefix);
+  // `relative`: the subfolder's path below the root.
+  void announceFiles(const Chain::Folder& folder, const Job& job, std::u16string_view prefix,
+                     std::u16string_view relative);
 
   const FileSystemView& fileSystem_;
   const bool followLinks_;
@@ -82,8 +84,8 @@ class ListingAhead {
   // A copy of its own: a set matches through a buffer of its own, and the walk uses the
   // original on its thread.
   ExcludeSet excludes_;
-  std::size_t depth_ = 0;           // folders the walk is inside; the walk's thread only
-  std::u16string relativesBuffer_;  // announceFiles' paths; the lister's thread only
+  std::size_t depth_ = 0;         // folders the walk is inside; the walk's thread only
+  std::u16string matchedBuffer_;  // announceFiles' paths to match; the lister's thread only
   Chain chain_;
   std::thread lister_;
 };

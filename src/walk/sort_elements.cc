@@ -8,13 +8,13 @@ namespace Tallyroot {
 namespace {
 
 int comparePaths(const ElementEntry& a, std::u16string_view b) {
-  return compareNames(a.record->pathView(), b);
+  return compareNames(a.record->nameView(), b);
 }
 
 void insertionSort(ElementEntry* entries, std::size_t count) {
   for (std::size_t k = 1; k < count; ++k) {
     ElementEntry taken = std::move(entries[k]);
-    const std::u16string_view key = taken.record->pathView();
+    const std::u16string_view key = taken.record->nameView();
     std::size_t gap = k;
     while (gap > 0 && comparePaths(entries[gap - 1], key) > 0) {
       entries[gap] = std::move(entries[gap - 1]);
@@ -28,8 +28,8 @@ void insertionSort(ElementEntry* entries, std::size_t count) {
 
 void sortElements(ElementEntry* entries, std::size_t count) {
   while (count > 16) {
-    // The pivot is the record's path, which stays put while the entries move.
-    const std::u16string_view pivot = entries[count / 2].record->pathView();
+    // The pivot is the record's name, which stays put while the entries move.
+    const std::u16string_view pivot = entries[count / 2].record->nameView();
     std::size_t i = 0;
     std::size_t j = count - 1;
     for (;;) {

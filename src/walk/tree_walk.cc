@@ -35,7 +35,8 @@ void appendPathRecord(WalkContext& context, std::uint8_t isFolder, std::u16strin
 // announcement of its listing to the action and to the read-ahead, and its records.
 struct OpenFolder {
   ElementList* list = nullptr;
-  std::size_t next = 0;  // the entry visited next
+  std::size_t next = 0;           // the entry visited next
+  std::size_t relativeUnits = 0;  // the length of its path below the root
   bool entered = false;
   bool holdsRecords = false;
   bool announced = false;
@@ -68,13 +69,14 @@ bool mustStopAfterFile(const WalkContext& context, bool visited) {
 }
 
 // Starts listing the folder, replaying its listing when it was read ahead: 0, or the error.
-// With -nofollow a subfolder is opened without following a link it may have become since its
+// `name`: the subfolder's name in the innermost folder, empty for the folder argument. With
+// -nofollow a subfolder is opened without following a link it may have become since its
 // parent was listed; the folder argument itself is walked whatever it is.
 std::int32_t openListing(WalkContext& context, std::u16string_view folderPath,
-                         std::u16string_view relative, ODirectoryParserW& reader) {
+                         std::u16string_view name, ODirectoryParserW& reader) {
   std::unique_ptr<RecordedListing> recorded;
-  if (context.listingAhead && !relative.empty()) recorded = context.listingAhead->take(relative);
-  const bool followLink = relative.empty() || !(context.enumFlags & kEnumNoFollow);
+  if (context.listingAhead && !name.empty()) recorded = context.listingAhead->take(name);
+  const bool followLink = name.empty() || !(context.enumFlags & kEnumNoFollow);
   return reader.open(*context.fileSystem, folderPath, context.enumFlags, std::move(recorded),
                      followLink);
 }
@@ -115,10 +117,12 @@ Admission admit(const WalkContext& context, const platform::FolderIdentity& open
 // False, after reporting the folder, when the listing fails or memory runs out; false as well
 // when the run is interrupted while a huge folder is listed and matched, which takes seconds
 // (a folder of usual size is one step of the walk, like a file).
-bool readListing(WalkContext& context, ODirectoryParserW& reader, std::u16string_view root,
+// `relative`: the folder's path below the root, which the excludes are matched against with
+// each name.
+bool readListing(WalkContext& context, ODirectoryParserW& reader, std::u16string_view relative,
                  std::u16string_view folderPath, ElementList& list) {
   constexpr std::size_t kEntriesBetweenLooks = 4096;
-  const std::size_t rootPrefix = root.size() + 1;
+  std::u16string matched;
   for (std::size_t entries = 1;; ++entries) {
     if (entries % kEntriesBetweenLooks == 0 && platform::interruptionRequested()) return false;
     ElementRecord* slot = context.arena.currentSlot();
@@ -128,13 +132,10 @@ bool readListing(WalkContext& context, ODirectoryParserW& reader, std::u16string
       context.action->folderError(folderPath, static_cast<std::uint32_t>(result));
       return false;
     }
-    // Keep the path relative to the root: the bare name in the top folder, sub\name below.
-    char16_t* path = slot->path();
-    const std::size_t length = std::char_traits<char16_t>::length(path);
-    std::char_traits<char16_t>::move(path, path + rootPrefix, length - rootPrefix + 1);
-    if (context.excludes != nullptr &&
-        context.excludes->excludes({path, length - rootPrefix}, slot->isDirectory())) {
-      continue;  // not listed, not entered; the slot takes the next entry
+    if (context.excludes != nullptr) {
+      formatChildPath(matched, relative, slot->nameView());
+      if (context.excludes->excludes(matched, slot->isDirectory()))
+        continue;  // not listed, not entered; the slot takes the next entry
     }
     appendElement(list, slot);
     if (slot->isDirectory()) list.entries.back().children->listedAs = reader.lastIdentity();
@@ -183,36 +184,42 @@ class FolderWalk {
   bool visit(ElementEntry& entry) {
     Action& action = *context_.action;
     const ElementRecord& record = *entry.record;
+    formatChildPath(elementPath_, relative_, record.nameView());
     if (!record.isDirectory()) {
       ++context_.filesVisited;
-      const bool visited =
-          action.visitFile(root_, *context_.digest, entry.checksum, record, pathIndexOf(context_));
+      const bool visited = action.visitFile(root_, elementPath_, *context_.digest, entry.checksum,
+                                            record, pathIndexOf(context_));
       return !mustStopAfterFile(context_, visited);
     }
-    action.visitFolder(root_, record, pathIndexOf(context_));
+    action.visitFolder(root_, elementPath_, record, pathIndexOf(context_));
     if (action.runMustStop()) return false;
     if (isUnfollowedLink(record, context_.enumFlags)) return true;
-    return enter(record.pathView(), *entry.children) != Entering::kFailed;
+    return enter(record.nameView(), *entry.children) != Entering::kFailed;
   }
 
-  // Opens the folder `relative` below the root, makes sure it may be entered, reads its
-  // listing into `list`, sorts and announces it: the folder is then the innermost one.
-  Entering enter(std::u16string_view relative, ElementList& list) {
-    formatFullPath(folderPath_, root_, relative);
+  // Opens the subfolder `name` of the innermost folder (the folder argument itself when
+  // empty), makes sure it may be entered, reads its listing into `list`, sorts and announces
+  // it: the folder is then the innermost one.
+  Entering enter(std::u16string_view name, ElementList& list) {
+    const std::size_t parentUnits = relative_.size();
+    if (!name.empty()) relative_ = elementPath_;
+    formatFullPath(folderPath_, root_, relative_);
     ODirectoryParserW reader;
-    std::int32_t opened = openListing(context_, folderPath_, relative, reader);
+    std::int32_t opened = openListing(context_, folderPath_, name, reader);
     // Out of descriptors or memory: the read-ahead lets go of what it holds, and the walk tries
     // once more on its own before it gives up on the run.
     if (opened < 0 && platform::isShortOfResources(static_cast<std::uint32_t>(opened) & 0xFFFF) &&
         shedReadAhead(context_)) {
-      opened = openListing(context_, folderPath_, relative, reader);
+      opened = openListing(context_, folderPath_, name, reader);
     }
     OpenFolder& folder = open_.emplace_back();
     folder.list = &list;
+    folder.relativeUnits = relative_.size();
     if (opened == 0) {
       switch (admit(context_, reader.identity(), list.listedAs)) {
         case Admission::kPass:
           open_.pop_back();
+          relative_.resize(parentUnits);
           return Entering::kPassed;
         case Admission::kChanged:
           opened = static_cast<std::int32_t>(
@@ -232,7 +239,7 @@ class FolderWalk {
 
     folder.recordsFrom = context_.arena.mark();
     folder.holdsRecords = true;
-    if (!readListing(context_, reader, root_, folderPath_, list)) return Entering::kFailed;
+    if (!readListing(context_, reader, relative_, folderPath_, list)) return Entering::kFailed;
     // The listing is complete: the search and its buffers go now, not after the subtree.
     reader.close();
     ++context_.foldersListed;
@@ -249,11 +256,13 @@ class FolderWalk {
     const std::size_t count = folder.list->entries.size();
     if (DigestAhead* ahead = context_.digest->ahead()) {
       std::vector<std::uint8_t> toRead;
-      context_.action->markFilesToRead(pathIndexOf(context_), entries, count, toRead);
-      ahead->beginFolder(root_, folderPath_, entries, count, toRead.data());
+      context_.action->markFilesToRead(pathIndexOf(context_), relative_, entries, count, toRead);
+      ahead->beginFolder(root_, relative_, entries, count, toRead.data());
     }
-    if (context_.listingAhead)
-      context_.listingAhead->beginFolder(root_, context_.folderChain.back(), entries, count);
+    if (context_.listingAhead) {
+      context_.listingAhead->beginFolder(root_, relative_, context_.folderChain.back(), entries,
+                                         count);
+    }
     context_.action->listingSorted(entries, count);
     folder.announced = true;
   }
@@ -261,12 +270,18 @@ class FolderWalk {
   void leaveInnermost() {
     leaveFolder(context_, open_.back());
     open_.pop_back();
+    // Back in the folder above: its path is what the path of the folder left began with.
+    relative_.resize(open_.empty() ? 0 : open_.back().relativeUnits);
   }
 
   WalkContext& context_;
   const std::u16string_view root_;
   std::vector<OpenFolder> open_;  // the folders the walk is inside, innermost last
-  std::u16string folderPath_;     // the full path of the folder being opened
+  // The innermost folder's path below the root: the one copy of the folders' paths, each
+  // folder on the chain being a beginning of it.
+  std::u16string relative_;
+  std::u16string elementPath_;  // the path below the root of the element being visited
+  std::u16string folderPath_;   // the full path of the folder being opened
 };
 
 }  // namespace
@@ -290,14 +305,14 @@ bool walkFilePath(WalkContext& context, std::u16string_view path) {
   if (context.fileSystem->queryAttributes(path, *slot) != platform::kErrorSuccess) return false;
   slot->dwReserved0 = 0;
   slot->dwReserved1 = 0;
-  std::char_traits<char16_t>::copy(slot->path(), name.data(), name.size());
-  slot->path()[name.size()] = 0;
+  std::char_traits<char16_t>::copy(slot->name(), name.data(), name.size());
+  slot->name()[name.size()] = 0;
   appendElement(list, slot);
 
   ElementEntry& entry = list.entries.back();
   ++context.filesVisited;
-  const bool visited =
-      context.action->visitFile(root, *context.digest, entry.checksum, *slot, pathIndexOf(context));
+  const bool visited = context.action->visitFile(root, name, *context.digest, entry.checksum, *slot,
+                                                 pathIndexOf(context));
   if (mustStopAfterFile(context, visited)) return false;
   appendPathRecord(context, 0, root);
   return true;

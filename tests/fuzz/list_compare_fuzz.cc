@@ -55,8 +55,8 @@ class Element {
     record->setSize(size);
     record->ftCreationTime = platform::FileTime::fromTicks(time);
     record->ftLastWriteTime = platform::FileTime::fromTicks(time + 1);
-    std::memcpy(record->path(), path.data(), path.size() * 2);
-    record->path()[path.size()] = 0;
+    std::memcpy(record->name(), path.data(), path.size() * 2);
+    record->name()[path.size()] = 0;
   }
   const ElementRecord& record() const {
     return *reinterpret_cast<const ElementRecord*>(storage_.data());
@@ -155,9 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const fuzz::Element& element : path.elements) {
       const ElementRecord& record = element.record();
       if (record.isDirectory()) {
-        comparer.visitFolder(path.root, record, path.index);
+        comparer.visitFolder(path.root, record.nameView(), record, path.index);
       } else {
-        FUZZ_CHECK(comparer.visitFile(path.root, *digest, checksum, record, path.index));
+        FUZZ_CHECK(comparer.visitFile(path.root, record.nameView(), *digest, checksum, record,
+                                      path.index));
       }
       if (comparer.runMustStop()) break;
     }

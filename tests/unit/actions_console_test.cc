@@ -94,8 +94,9 @@ TEST_P(ActionsConsoleTest, OutputterDigestFailureInBothModes) {
   Outputter outputter(writer_.get());
   auto digest = createDigestContext(ChecksumType::kCrc);
   std::uint32_t checksum[4] = {};
-  outputter.visitFile(root(), *digest, checksum, Element(u"abc", 3).record(), 0);
-  EXPECT_FALSE(outputter.visitFile(root(), *digest, checksum, Element(u"missing", 3).record(), 0));
+  outputter.visitFile(root(), u"abc", *digest, checksum, Element(u"abc", 3).record(), 0);
+  EXPECT_FALSE(outputter.visitFile(root(), u"missing", *digest, checksum,
+                                   Element(u"missing", 3).record(), 0));
   if (terminal()) {
     EXPECT_EQ(narrow(screen_.events), shown("abc") + "\n   -> length: 3 -> checksum: 031a73ae\n" +
                                           shown("missing") + "\n   -> an error occurred\n");
@@ -115,8 +116,10 @@ TEST_P(ActionsConsoleTest, StorerShowsProgressAndBlanksItBeforeAnError) {
     Storer storer(writer_.get(), &list, root() + nativeSeparator() + u"list");
     auto digest = createDigestContext(ChecksumType::kMd5);
     std::uint32_t checksum[4] = {};
-    EXPECT_TRUE(storer.visitFile(root(), *digest, checksum, Element(u"abc", 3).record(), 0));
-    EXPECT_FALSE(storer.visitFile(root(), *digest, checksum, Element(u"missing", 1).record(), 0));
+    EXPECT_TRUE(
+        storer.visitFile(root(), u"abc", *digest, checksum, Element(u"abc", 3).record(), 0));
+    EXPECT_FALSE(storer.visitFile(root(), u"missing", *digest, checksum,
+                                  Element(u"missing", 1).record(), 0));
   }
   const std::string result = terminal() ? shown("missing") + "\n   -> an error occurred\n"
                                         : "[e] " + shown("missing") + "\n";
@@ -137,8 +140,8 @@ TEST_P(ActionsConsoleTest, ComparerResultsInBothForms) {
   Comparer comparer(writer_.get(), &stored);
   auto digest = createDigestContext(ChecksumType::kNone);
   std::uint32_t checksum[4] = {};
-  comparer.visitFile(root(), *digest, checksum, Element(u"abc", 3).record(), 0);
-  comparer.visitFile(root(), *digest, checksum, Element(u"new", 3).record(), 0);
+  comparer.visitFile(root(), u"abc", *digest, checksum, Element(u"abc", 3).record(), 0);
+  comparer.visitFile(root(), u"new", *digest, checksum, Element(u"new", 3).record(), 0);
   comparer.endPath(root(), 0);
   std::string expected = "<processing ><" + shown("abc") + ">{clear}";
   if (terminal()) {

@@ -20,7 +20,7 @@ ElementRecord* fillSlot(EntryArena& arena, std::size_t length, std::uint32_t see
   ElementRecord* record = arena.currentSlot();
   record->dwFileAttributes = seed;
   record->setSize(seed);
-  char16_t* path = record->path();
+  char16_t* path = record->name();
   for (std::size_t k = 0; k < length; ++k) path[k] = static_cast<char16_t>(u'A' + (seed + k) % 26);
   path[length] = 0;
   return record;
@@ -28,7 +28,7 @@ ElementRecord* fillSlot(EntryArena& arena, std::size_t length, std::uint32_t see
 
 bool recordIntact(const ElementRecord* record, std::size_t length, std::uint32_t seed) {
   if (record->dwFileAttributes != seed || record->size() != seed) return false;
-  const std::u16string_view path = record->pathView();
+  const std::u16string_view path = record->nameView();
   if (path.size() != length) return false;
   for (std::size_t k = 0; k < length; ++k) {
     if (path[k] != static_cast<char16_t>(u'A' + (seed + k) % 26)) return false;
@@ -44,7 +44,7 @@ std::size_t nextSlotOffset(std::size_t used, std::size_t length) {
 
 TEST(EntryStore, RecordHeadHasTheFindRecordLayout) {
   EXPECT_EQ(sizeof(platform::RecordHead), 44u);
-  EXPECT_EQ(ElementRecord::kPathOffset, 44u);
+  EXPECT_EQ(ElementRecord::kNameOffset, 44u);
   EXPECT_EQ(offsetof(platform::RecordHead, dwFileAttributes), 0u);
   EXPECT_EQ(offsetof(platform::RecordHead, ftCreationTime), 4u);
   EXPECT_EQ(offsetof(platform::RecordHead, ftLastAccessTime), 12u);
@@ -85,7 +85,7 @@ TEST(EntryStore, CreateChoosesStepAndRegionFromThePageSize) {
     EXPECT_TRUE(arena.retiredRegions().empty());
     ASSERT_NE(arena.regionBase(), nullptr);
     EXPECT_EQ(reinterpret_cast<char*>(arena.currentSlot()), arena.regionBase());
-    EXPECT_EQ(arena.currentSlot()->path()[0], 0) << "the first slot's path starts empty";
+    EXPECT_EQ(arena.currentSlot()->name()[0], 0) << "the first slot's path starts empty";
   }
 }
 
@@ -111,7 +111,7 @@ TEST(EntryStore, NextSlotFollowsTheRecordRoundedToEightBytes) {
     EXPECT_EQ(arena.used(), c.nextSlot);
     EXPECT_EQ(reinterpret_cast<char*>(next), arena.regionBase() + c.nextSlot);
     EXPECT_EQ(next, arena.currentSlot());
-    EXPECT_EQ(next->path()[0], 0);
+    EXPECT_EQ(next->name()[0], 0);
     EXPECT_TRUE(recordIntact(first, c.pathUnits, 1));
   }
 }
@@ -170,7 +170,7 @@ TEST(EntryStore, RegionIsCommittedStepByStepAndReplacedWhenFull) {
     ElementRecord* slot = arena.advanceArena();
     ASSERT_NE(slot, nullptr);
     ASSERT_EQ(reinterpret_cast<char*>(slot), arena.regionBase() + arena.used());
-    ASSERT_EQ(slot->path()[0], 0);
+    ASSERT_EQ(slot->name()[0], 0);
     ASSERT_EQ(arena.used() % 8, 0u);
     ASSERT_LE(arena.used() + kSlotHeadroom, arena.committed()) << "too little committed behind";
     ASSERT_LE(arena.committed(), reserve);
@@ -331,7 +331,7 @@ TEST(EntryStore, ReleaseToAMarkDropsLaterRecordsAcrossRegions) {
     EXPECT_EQ(arena.used(), mark.used);
     EXPECT_EQ(arena.committed(), arena.reserveSize()) << "the region stays committed";
     EXPECT_EQ(arena.currentSlot(), firstDropped);
-    EXPECT_EQ(arena.currentSlot()->path()[0], 0);
+    EXPECT_EQ(arena.currentSlot()->name()[0], 0);
   }
   for (std::uint32_t k = 0; k < kept.size(); ++k) {
     ASSERT_TRUE(recordIntact(kept[k], 1 + k % 40, k)) << "record " << k;

@@ -188,16 +188,17 @@ class RecordingAction final : public Action {
     calls.push_back("folderError " + narrow(folderPath) + " " + hex);
   }
   void folderListed() override { calls.push_back("folderListed"); }
-  bool visitFolder(std::u16string_view root, const ElementRecord& record, std::uint32_t) override {
-    calls.push_back("visitFolder " + narrow(record.pathView()) + " in " + narrow(root));
-    stopAt(record);
+  bool visitFolder(std::u16string_view root, std::u16string_view relative, const ElementRecord&,
+                   std::uint32_t) override {
+    calls.push_back("visitFolder " + narrow(relative) + " in " + narrow(root));
+    stopAt(relative);
     return true;
   }
-  bool visitFile(std::u16string_view root, FileDigestContext&, std::uint32_t*,
-                 const ElementRecord& record, std::uint32_t) override {
-    calls.push_back("visitFile " + narrow(record.pathView()) + " in " + narrow(root));
-    stopAt(record);
-    return narrow(record.pathView()) != failFile_;
+  bool visitFile(std::u16string_view root, std::u16string_view relative, FileDigestContext&,
+                 std::uint32_t*, const ElementRecord&, std::uint32_t) override {
+    calls.push_back("visitFile " + narrow(relative) + " in " + narrow(root));
+    stopAt(relative);
+    return narrow(relative) != failFile_;
   }
   void endPath(std::u16string_view root, std::uint32_t) override {
     calls.push_back("endPath " + narrow(root));
@@ -208,9 +209,9 @@ class RecordingAction final : public Action {
   std::function<void(const std::string&)> onVisit;
 
  private:
-  void stopAt(const ElementRecord& record) {
-    if (onVisit) onVisit(narrow(record.pathView()));
-    if (narrow(record.pathView()) == stopAt_) requestStop();
+  void stopAt(std::u16string_view relative) {
+    if (onVisit) onVisit(narrow(relative));
+    if (narrow(relative) == stopAt_) requestStop();
   }
 
   const std::string failFile_;

@@ -29,7 +29,7 @@ std::u16string ascii(std::string_view text) {
 
 // A record with a head only; the line endings read nothing but the head.
 struct HeadOnly {
-  alignas(8) unsigned char bytes[ElementRecord::kPathOffset + 8] = {};
+  alignas(8) unsigned char bytes[ElementRecord::kNameOffset + 8] = {};
   ElementRecord* head = new (bytes) ElementRecord();
   ElementRecord& record() { return *head; }
 };

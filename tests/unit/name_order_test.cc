@@ -34,8 +34,8 @@ class RecordBuffer {
       auto* record = new (at) ElementRecord();
       record->dwFileAttributes = k % 3 == 0 ? platform::kAttributeDirectory : 0;
       record->setSize(k);
-      std::memcpy(record->path(), paths[k].data(), paths[k].size() * sizeof(char16_t));
-      record->path()[paths[k].size()] = 0;
+      std::memcpy(record->name(), paths[k].data(), paths[k].size() * sizeof(char16_t));
+      record->name()[paths[k].size()] = 0;
       records_.push_back(record);
       at += recordSize(paths[k]);
     }
@@ -55,7 +55,7 @@ class RecordBuffer {
 
  private:
   static std::size_t recordSize(const std::u16string& path) {
-    return (ElementRecord::kPathOffset + 2 * (path.size() + 1) + 7) & ~std::size_t{7};
+    return (ElementRecord::kNameOffset + 2 * (path.size() + 1) + 7) & ~std::size_t{7};
   }
 
   std::vector<std::uint64_t> storage_;
@@ -64,7 +64,7 @@ class RecordBuffer {
 
 std::vector<std::u16string> pathsOf(const std::vector<ElementEntry>& entries) {
   std::vector<std::u16string> paths;
-  for (const ElementEntry& entry : entries) paths.emplace_back(entry.record->pathView());
+  for (const ElementEntry& entry : entries) paths.emplace_back(entry.record->nameView());
   return paths;
 }
 
@@ -189,7 +189,7 @@ void expectSortMatchesReference(const std::vector<std::u16string>& names) {
   std::vector<ElementEntry> reference = buffer.entries();
   std::stable_sort(reference.begin(), reference.end(),
                    [](const ElementEntry& a, const ElementEntry& b) {
-                     return compareNames(a.record->pathView(), b.record->pathView()) < 0;
+                     return compareNames(a.record->nameView(), b.record->nameView()) < 0;
                    });
   ASSERT_EQ(pathsOf(sorted), pathsOf(reference));
 
@@ -199,7 +199,7 @@ void expectSortMatchesReference(const std::vector<std::u16string>& names) {
     ASSERT_LT(index, names.size());
     EXPECT_FALSE(seen[index]) << "an entry was duplicated";
     seen[index] = true;
-    EXPECT_EQ(entry.record->pathView(), names[index]) << "checksum and record were separated";
+    EXPECT_EQ(entry.record->nameView(), names[index]) << "checksum and record were separated";
     EXPECT_EQ(entry.children != nullptr, entry.record->isDirectory())
         << "children and record were separated";
   }

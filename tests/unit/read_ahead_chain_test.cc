@@ -41,7 +41,7 @@ auto claimFirst(NumberJob*& claimed) {
 
 TEST(ReadAheadChainTest, TakenInTurnPassedJobsDroppedAndLeavingWaitsForWorkers) {
   Chain chain;
-  chain.enterFolder(folderOf(5));
+  chain.enterFolder(folderOf(5), u"");
   std::atomic<bool> claimed{false}, release{false}, written{false};
   std::thread worker([&] {
     Chain::Folder* folder = nullptr;
@@ -77,7 +77,9 @@ TEST(ReadAheadChainTest, TakenInTurnPassedJobsDroppedAndLeavingWaitsForWorkers) 
 
 TEST(ReadAheadChainTest, FolderAnnouncedAheadIsAdoptedOnceOrGoesWithTheFolderAboveIt) {
   Chain chain;
-  chain.enterFolder(folderOf(0));             // the top folder, depth 0
+  auto top = folderOf(0);
+  const Chain::Folder& topFolder = *top;
+  chain.enterFolder(std::move(top), u"");     // the top folder, depth 0
   chain.announceAhead(folderOf(2, u"x"), 0);  // two subfolders of it
   chain.announceAhead(folderOf(1, u"y"), 0);
   // Workers reach the jobs of folders announced ahead once the chain has none.
@@ -94,8 +96,21 @@ TEST(ReadAheadChainTest, FolderAnnouncedAheadIsAdoptedOnceOrGoesWithTheFolderAbo
   EXPECT_TRUE(x->jobs[0].isDone());
   EXPECT_EQ(x->jobs[0].result, 7);
   EXPECT_EQ(chain.adopt(u"x"), nullptr) << "adopted once";
-  chain.enterFolder(std::move(x));  // depth 1
-  chain.announceAhead(folderOf(1, u"x/z"), 1);
+  const Chain::Folder& xFolder = *x;
+  chain.enterFolder(std::move(x), u"x");  // depth 1
+  auto z = folderOf(1, u"x/z");
+  const Chain::Folder& zFolder = *z;
+  chain.announceAhead(std::move(z), 1);
+  // Entered folders find their paths in the chain's one path; one announced ahead has its own.
+  const auto pathOf = [&chain](const Chain::Folder& folder) {
+    std::u16string path;
+    chain.withPath(folder, [&path](std::u16string_view found) { path = found; });
+    return path;
+  };
+  EXPECT_EQ(pathOf(topFolder), u"");
+  EXPECT_EQ(pathOf(xFolder), u"x");
+  EXPECT_EQ(pathOf(zFolder), u"x/z");
+  EXPECT_TRUE(xFolder.path.empty()) << "no path of its own once entered";
   chain.leaveFolder();  // leaving x drops what was announced inside it, not beside it
   EXPECT_EQ(chain.adopt(u"x/z"), nullptr);
   std::unique_ptr<Chain::Folder> y = chain.adopt(u"y");

@@ -66,7 +66,7 @@ class ReadAheadHintsTest : public ::testing::Test {
 
   // The walk is about to take file `next` of the folder (0: it has just entered it).
   void walkAt(Folder& folder, std::size_t next) {
-    hints_.hintAhead(folder.root, next, folder.files.size(), folder.hinted,
+    hints_.hintAhead(folder.root, u"", next, folder.files.size(), folder.hinted,
                      [&folder](std::size_t i) -> const ElementRecord* {
                        return folder.skipped[i] ? nullptr : &folder.files[i]->record();
                      });

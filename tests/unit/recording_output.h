@@ -38,14 +38,14 @@ inline std::string narrow(const std::u16string& text) {
 // An element record in a buffer: the 44-byte head, then the path.
 class Element {
  public:
-  Element(std::u16string_view path, std::uint64_t size, bool folder = false) {
-    storage_.resize(64 + path.size() * 2 + 2);
+  Element(std::u16string_view name, std::uint64_t size, bool folder = false) {
+    storage_.resize(64 + name.size() * 2 + 2);
     record_ = reinterpret_cast<ElementRecord*>(storage_.data());
     *static_cast<platform::RecordHead*>(record_) = platform::RecordHead{};
     record_->dwFileAttributes = folder ? platform::kAttributeDirectory : platform::kAttributeNormal;
     record_->setSize(size);
-    std::memcpy(record_->path(), path.data(), path.size() * 2);
-    record_->path()[path.size()] = 0;
+    std::memcpy(record_->name(), name.data(), name.size() * 2);
+    record_->name()[name.size()] = 0;
   }
   const ElementRecord& record() const { return *record_; }
 

@@ -142,8 +142,8 @@ TEST(Results, ReplacedElementBlanksTheProgressOnceBeforeBothResults) {
     auto digest = createDigestContext(ChecksumType::kNone);
     std::uint32_t checksum[8] = {};
     events.clear();
-    comparer.visitFile(u"/r", *digest, checksum, Element(u"f", 0).record(), 0);
-    comparer.visitFolder(u"/r", Element(u"g", 0, true).record(), 0);
+    comparer.visitFile(u"/r", u"f", *digest, checksum, Element(u"f", 0).record(), 0);
+    comparer.visitFolder(u"/r", u"g", Element(u"g", 0, true).record(), 0);
     const std::string f = std::string("/r") + static_cast<char>(nativeSeparator()) + "f";
     const std::string g = std::string("/r") + static_cast<char>(nativeSeparator()) + "g";
     const std::string expected =

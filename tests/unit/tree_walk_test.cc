@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -220,6 +221,51 @@ TEST_P(TreeWalkTest, ListingAheadMakesTheSameCalls) {
 
 INSTANTIATE_TEST_SUITE_P(FakeTrees, TreeWalkTest, ::testing::ValuesIn(walkCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A deep chain of folders, each holding one file and its subfolder: what the walk holds for
+// the folders it is inside grows with the depth, not with the depth times the path's length.
+// 2,000 levels of records that each held their whole path would take 8 MB; of names, 160 KB.
+TEST(TreeWalkDepthTest, RecordsOfADeepChainTakeMemoryInProportionToItsDepth) {
+  constexpr int kDepth = 2000;
+  FakeTree tree;
+  std::string path = "R";
+  for (int level = 0; level < kDepth; ++level) {
+    tree[path] = FakeFolder({{"d", kAttributeDirectory}, {"f"}});
+    path += "/d";
+  }
+  tree[path] = FakeFolder({{"last"}});
+  for (const bool listAhead : {false, true}) {
+    SCOPED_TRACE(listAhead ? "listing ahead" : "listing in turn");
+    const FakeFileSystem fileSystem(tree);
+    RecordingAction action("", "");
+    FileDigestContext digest(ChecksumType::kNone);
+    WalkContext context;
+    ASSERT_TRUE(context.arena.create(platform::pageSize()));
+    context.fileSystem = &fileSystem;
+    context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath;
+    context.action = &action;
+    context.digest = &digest;
+    if (listAhead) context.listingAhead = std::make_unique<ListingAhead>(fileSystem);
+    std::size_t deepest = 0;
+    std::size_t files = 0;
+    action.onVisit = [&](const std::string& visited) {
+      if (visited.ends_with("last")) {
+        deepest = context.arena.retiredRegions().size() * context.arena.reserveSize() +
+                  context.arena.used();
+      }
+      files += visited.ends_with("f") || visited.ends_with("last") ? 1 : 0;
+    };
+    ASSERT_TRUE(walkFolderPath(context, wide("R")));
+    EXPECT_EQ(files, kDepth + 1u);
+    EXPECT_GT(deepest, 0u);
+    EXPECT_LT(deepest, kDepth * 2u * 64u) << "bytes of records held at the deepest level";
+    // The paths the action got are whole all the same.
+    std::string deepestFile = "visitFile ";
+    for (int level = 0; level < kDepth; ++level) deepestFile += "d/";
+    EXPECT_NE(std::find(action.calls.begin(), action.calls.end(), deepestFile + "last in R"),
+              action.calls.end());
+  }
+}
 
 // The fake tree, changed by the test while the walk is on its way.
 class ChangingFileSystem final : public FileSystemView {

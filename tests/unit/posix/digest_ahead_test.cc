@@ -78,22 +78,18 @@ TEST_P(DigestAheadAdoptionTest, WalkGetsWhatItsOwnReadGives) {
     DigestAhead* ahead = context->ahead();
     ASSERT_NE(ahead, nullptr);
     const std::u16string root = platform::decodePath(root_.string());
-    std::u16string folderPath;
-    formatFullPath(folderPath, root, u"sub");
+    const std::u16string folder = u"sub";
 
     // The lister saw these files, and workers may digest them at once.
     for (const File& file : adoption.listedAhead) {
       std::ofstream(root_ / "sub" / file.name, std::ios::binary) << file.content;
     }
-    std::vector<std::u16string> relatives;
-    for (const File& file : adoption.listedAhead) {
-      relatives.push_back(std::u16string(u"sub") + nativeSeparator() +
-                          platform::decodePath(file.name));
-    }
+    std::vector<std::u16string> names;
+    for (const File& file : adoption.listedAhead) names.push_back(platform::decodePath(file.name));
     std::vector<DigestAhead::ListedFile> listed;
-    for (std::size_t i = 0; i < relatives.size(); ++i)
-      listed.push_back({relatives[i], adoption.listedAhead[i].content.size()});
-    ahead->beginFolderAhead(0, root, folderPath, listed);
+    for (std::size_t i = 0; i < names.size(); ++i)
+      listed.push_back({names[i], adoption.listedAhead[i].content.size()});
+    ahead->beginFolderAhead(0, root, folder, listed);
 
     // What the walk then finds. A file that stays as it was is left alone: a worker may be
     // reading it.
@@ -108,20 +104,18 @@ TEST_P(DigestAheadAdoptionTest, WalkGetsWhatItsOwnReadGives) {
       for (const File& before : adoption.listedAhead)
         same = same || (before.name == file.name && before.content == file.content);
       if (!same) std::ofstream(root_ / "sub" / file.name, std::ios::binary) << file.content;
-      elements.emplace_back(
-          std::u16string(u"sub") + nativeSeparator() + platform::decodePath(file.name),
-          file.content.size());
+      elements.emplace_back(platform::decodePath(file.name), file.content.size());
     }
     std::vector<ElementEntry> entries(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i)
       entries[i].record = const_cast<ElementRecord*>(&elements[i].record());
-    ahead->beginFolder(root, folderPath, entries.data(), entries.size(), adoption.toRead.data());
+    ahead->beginFolder(root, folder, entries.data(), entries.size(), adoption.toRead.data());
 
     for (std::size_t i = 0; i < elements.size(); ++i) {
       const ElementRecord& record = elements[i].record();
       SCOPED_TRACE(adoption.onDisk[i].name);
       std::u16string path;
-      formatFullPath(path, root, record.pathView());
+      formatElementPath(path, root, folder, record.nameView());
       std::uint32_t expected[kChecksumWords] = {};
       auto buffer = std::make_unique<unsigned char[]>(1 << 16);
       CCRC<unsigned int> crc;
