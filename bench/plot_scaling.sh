@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Draws the CSV of bench/scaling.sh (tool,operation,files,seconds,peak_kb) as a PNG: time and
-# peak memory against the number of files, one line per tool and operation.
+# peak memory against the number of files, one line per tool and operation (one point each for
+# the operations on one folder of many files).
 # Usage: bench/plot_scaling.sh CSV PNG      Needs: gnuplot-nox (Debian).
 set -euo pipefail
 csv=$1
@@ -13,7 +14,7 @@ tail -n +2 "$csv" | while IFS=, read -r tool operation files seconds peak; do
 done
 plots_time="" plots_memory=""
 for tool in tallyroot rhash hashdeep mtree; do
-  for operation in store compare; do
+  for operation in store compare store-one-folder compare-one-folder; do
     data="$series/$tool-$operation"
     [ -f "$data" ] || continue
     plots_time+="\"$data\" using 1:2 with linespoints title \"$tool $operation\", "

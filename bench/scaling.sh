@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # How cost grows with the tree: store and compare time and peak memory of Tallyroot and its peers
 # (rhash, hashdeep, mtree) at 10,000, 100,000 and 1,000,000 files, page-cached, MD5 everywhere.
+# Then the same for one folder of TALLYROOT_WIDE_FOLDER entries (default 1,000,000; 0 leaves it
+# out), as the operations store-one-folder and compare-one-folder.
 # Writes WORKDIR/scaling.csv and draws it into WORKDIR/scaling.png with gnuplot.
 # Usage: bench/scaling.sh TALLYROOT WORKDIR [FILES...]
 # Needs: rhash hashdeep mtree-netbsd gnuplot-nox (Debian). The trees (about 2 KB a file, made by
@@ -28,6 +30,22 @@ measure() {
   echo "$tool,$operation,$files,$seconds,$peak" | tee -a "$csv"
 }
 
+# Stores and compares the tree with every tool; `suffix` names the shape of the tree.
+measure_tools() {
+  local tree=$1 files=$2 suffix=$3
+  local lists="$work/lists-$files$suffix"
+  rm -rf "$lists" && mkdir -p "$lists"
+  measure tallyroot "store$suffix" "$files" \
+    "rm -f $lists/t.txt; $program $tree -store $lists/t.txt </dev/null"
+  measure tallyroot "compare$suffix" "$files" "$program $tree -compare $lists/t.txt </dev/null"
+  measure rhash "store$suffix" "$files" "rhash -r --md5 $tree > $lists/r.txt"
+  measure rhash "compare$suffix" "$files" "rhash -c $lists/r.txt"
+  measure hashdeep "store$suffix" "$files" "hashdeep -r -c md5 $tree > $lists/h.txt"
+  measure hashdeep "compare$suffix" "$files" "hashdeep -r -c md5 -a -k $lists/h.txt $tree"
+  measure mtree "store$suffix" "$files" "mtree -c -K md5digest -p $tree > $lists/m.txt"
+  measure mtree "compare$suffix" "$files" "mtree -p $tree -f $lists/m.txt"
+}
+
 for files in "${counts[@]}"; do
   tree="$work/tree-$files"
   if [ ! -f "$tree.done" ]; then
@@ -35,17 +53,19 @@ for files in "${counts[@]}"; do
     TALLYROOT_TREE_FILE_SIZE=2048 python3 "$here/make_tree.py" "$tree" "$files" >/dev/null
     touch "$tree.done"
   fi
-  lists="$work/lists-$files"
-  rm -rf "$lists" && mkdir -p "$lists"
-  measure tallyroot store "$files" "rm -f $lists/t.txt; $program $tree -store $lists/t.txt </dev/null"
-  measure tallyroot compare "$files" "$program $tree -compare $lists/t.txt </dev/null"
-  measure rhash store "$files" "rhash -r --md5 $tree > $lists/r.txt"
-  measure rhash compare "$files" "rhash -c $lists/r.txt"
-  measure hashdeep store "$files" "hashdeep -r -c md5 $tree > $lists/h.txt"
-  measure hashdeep compare "$files" "hashdeep -r -c md5 -a -k $lists/h.txt $tree"
-  measure mtree store "$files" "mtree -c -K md5digest -p $tree > $lists/m.txt"
-  measure mtree compare "$files" "mtree -p $tree -f $lists/m.txt"
+  measure_tools "$tree" "$files" ""
 done
+
+wide=${TALLYROOT_WIDE_FOLDER:-1000000}
+if [ "$wide" -gt 0 ]; then
+  tree="$work/one-folder-$wide"
+  if [ ! -f "$tree.done" ]; then
+    rm -rf "$tree"
+    python3 "$here/make_wide_folder.py" "$tree" "$wide"
+    touch "$tree.done"
+  fi
+  measure_tools "$tree" "$wide" "-one-folder"
+fi
 
 "$here/plot_scaling.sh" "$csv" "$work/scaling.png"
 echo "wrote $csv and $work/scaling.png"
