@@ -270,6 +270,7 @@ std::optional<int> answerWithoutWalking(CommandLine& commandLine,
     return kExitFailure;
   }
   checksumType = *type;
+  unsigned workers = ~0u;  // as many as the cores allow
   if (commandLine.row(kOptionThreads).occurrences != 0) {
     const std::u16string& threads = arguments[commandLine.group(kOptionThreads)->params];
     const std::optional<unsigned> limit = threadLimit(threads);
@@ -278,8 +279,9 @@ std::optional<int> answerWithoutWalking(CommandLine& commandLine,
       return kExitFailure;
     }
     // The walk's thread reads files as well: the rest may be workers.
-    limitDigestWorkers(*limit - 1);
+    workers = *limit - 1;
   }
+  limitDigestWorkers(workers);
   // A word that its switch does not take would otherwise be dropped without a word (a path
   // typed after a switch). Checked after the checks above, so that each keeps its message,
   // and before any list file is opened or created.
