@@ -23,6 +23,13 @@ class ExcludeTest : public Sandbox {
     writeFile("t/sub/deep/e.txt", "e");
   }
 
+  // A pattern anchored with a leading '/' as the target's command line lets it through: for
+  // the Windows program a leading '/' starts a switch, so '\\' anchors there.
+  static std::string anchored(std::string pattern) {
+    if (targetIsWindows() && pattern[0] == '/') pattern[0] = '\\';
+    return pattern;
+  }
+
   // The relative paths of a stored list, with '/' between levels.
   std::vector<std::string> storedPaths(const std::vector<std::string>& extra,
                                        const std::string& list) const {
@@ -97,7 +104,7 @@ TEST_F(ExcludeTest, PatternsLeaveElementsOutOfTheList) {
     for (const std::string& pattern : c.patterns) {
       // "+" marks an include pattern.
       extra.push_back(sw(pattern[0] == '+' ? "include" : "exclude"));
-      extra.push_back(pattern[0] == '+' ? pattern.substr(1) : pattern);
+      extra.push_back(anchored(pattern[0] == '+' ? pattern.substr(1) : pattern));
     }
     const std::string list = "l" + std::to_string(++n) + ".lst";
     EXPECT_EQ(storedPaths(extra, list), c.left) << (c.patterns.empty() ? "" : c.patterns[0]);
@@ -214,9 +221,10 @@ TEST_F(ExcludeTest, PatternsThatMatchedNothingAreNamed) {
   writeTree();
   RunOptions options;
   options.stderrFile = hostPath("err.txt");
-  const RunResult result = run({"t", sw("checksum"), "none", sw("exclude"), "*.tmp", sw("exclude"),
-                                "/deep", sw("include"), "nowhere/**", sw("exclude"), "**/x.o"},
-                               options);
+  const RunResult result =
+      run({"t", sw("checksum"), "none", sw("exclude"), "*.tmp", sw("exclude"), anchored("/deep"),
+           sw("include"), "nowhere/**", sw("exclude"), "**/x.o"},
+          options);
   const RunResult quiet =
       run({"t", sw("checksum"), "none", sw("exclude"), "*.tmp", sw("include"), "nowhere/**"});
   EXPECT_EQ(result.exitCode, 0);
@@ -226,8 +234,10 @@ TEST_F(ExcludeTest, PatternsThatMatchedNothingAreNamed) {
   // "**/x.o" matched nothing walked: the folder it lies in was left outside the includes.
   EXPECT_EQ(errors,
             "tallyroot: the pattern 'nowhere/**' matched nothing\n"
-            "tallyroot: the pattern '/deep' matched nothing\n"
-            "tallyroot: the pattern '**/x.o' matched nothing\n");
+            "tallyroot: the pattern '" +
+                anchored("/deep") +
+                "' matched nothing\n"
+                "tallyroot: the pattern '**/x.o' matched nothing\n");
 }
 
 // Names that hold characters Windows forbids, and characters beyond the BMP, are matched by
