@@ -6,7 +6,7 @@ _tallyroot() {
   prev="${COMP_WORDS[COMP_CWORD-1]}"
 
   case "${prev,,}" in
-    -store | --store | -s | --s | -compare | --compare | -c | --c | -excludefrom | --excludefrom)
+    -store | --store | -s | --s | -compare | --compare | -c | --c | -excludefrom | --excludefrom | -includefrom | --includefrom)
       COMPREPLY=($(compgen -f -- "$cur"))
       compopt -o filenames 2>/dev/null
       return
@@ -15,14 +15,15 @@ _tallyroot() {
       COMPREPLY=($(compgen -W "md5 crc sha256 date none" -- "$cur"))
       return
       ;;
-    -exclude | --exclude)
+    -exclude | --exclude | -include | --include | -threads | --threads)
       return
       ;;
   esac
 
   if [[ "$cur" == -* ]]; then
     COMPREPLY=($(compgen -W "-store -compare -hidden -system -checksum -ignoreerror -status
-      -summary -exclude -excludefrom -onefilesystem -nofollow -quiet --help --version" -- "$cur"))
+      -summary -exclude -excludefrom -include -includefrom -threads -onefilesystem -nofollow
+      -quiet --help --version" -- "$cur"))
     return
   fi
   COMPREPLY=($(compgen -f -- "$cur"))

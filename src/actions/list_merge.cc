@@ -198,12 +198,19 @@ void StoredListMerge::compareLines(std::u16string_view root, std::u16string_view
     reportModified(writer_, fullPath);
   } else {
     // A file where a folder was, or the other way round: the stored one is gone, the current
-    // one is new. The stored one is shown with its own relative path.
+    // one is new. The stored one is shown with its own relative path, unless the patterns
+    // leave it out (a folder-only pattern, say, where a file now stands).
     const std::size_t star = found_.find(u'*');
     const std::size_t bar = found_.find(u'|');
+    const std::u16string_view storedPath = found_.substr(star + 1, bar - star - 1);
+    if (excludes_ != nullptr && excludes_->excludesWithAncestors(storedPath, storedIsFolder)) {
+      reportNew(writer_, fullPath);
+      writer_.markProgressStart();
+      return;
+    }
     scratch_.assign(root);
     scratch_.push_back(nativeSeparator());
-    appendNativePath(scratch_, found_.substr(star + 1, bar - star - 1));
+    appendNativePath(scratch_, storedPath);
     // Both results follow the one blanking above; the folder's result comes last, next to
     // the results of its contents that follow.
     if (storedIsFolder) {

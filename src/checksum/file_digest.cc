@@ -17,6 +17,7 @@ namespace Tallyroot {
 namespace {
 
 std::atomic<int> workerCountOverride{-1};
+std::atomic<unsigned> workerLimit{~0u};
 constexpr unsigned kMaximumWorkers = 4;
 
 // A crc of a cached file at least this long is taken in two halves at once, the second on a
@@ -95,6 +96,10 @@ void setDigestWorkerCountForTesting(int workers) {
   workerCountOverride = workers;
 }
 
+void limitDigestWorkers(unsigned workers) {
+  workerLimit = workers;
+}
+
 unsigned digestWorkerCount() {
   const int forced = workerCountOverride;
   if (forced >= 0) return static_cast<unsigned>(forced);
@@ -102,7 +107,8 @@ unsigned digestWorkerCount() {
   // every core busy; with one core the walk reads every file itself.
   const unsigned cores = std::thread::hardware_concurrency();
   if (cores <= 1) return 0;
-  return cores - 1 < kMaximumWorkers ? cores - 1 : kMaximumWorkers;
+  const unsigned workers = cores - 1 < kMaximumWorkers ? cores - 1 : kMaximumWorkers;
+  return workers < workerLimit ? workers : workerLimit.load();
 }
 
 FileDigestContext::FileDigestContext(ChecksumType type) : type_(type) {

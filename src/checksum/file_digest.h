@@ -104,6 +104,8 @@ bool digestOpenFile(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* b
 // How many workers digest ahead: the number of cores (at most four) unless set here. Tests
 // set 0 to get the one-thread run and compare it with the parallel one.
 void setDigestWorkerCountForTesting(int workers);
+// At most this many workers, whatever the cores (-threads); 0: the walk reads every file.
+void limitDigestWorkers(unsigned workers);
 // A crc of a file at least `bytes` long that is in memory is taken in two halves at once
 // (64 MiB unless a test asks otherwise).
 void setSplitCrcBytesForTesting(std::uint64_t bytes);

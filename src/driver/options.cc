@@ -28,6 +28,9 @@ constexpr OptionRow kOptionTable[kOptionCount] = {
     {u"help", kOptionLongHelp, 0, 0, kNoLimit, 0, kNoLimit},
     {u"onefilesystem", kOptionOneFileSystem, 0, 0, kNoLimit, 0, 0},
     {u"nofollow", kOptionNoFollow, 0, 0, kNoLimit, 0, 0},
+    {u"include", kOptionInclude, 0, 0, kNoLimit, 1, 1},
+    {u"includefrom", kOptionIncludeFrom, 0, 0, kNoLimit, 1, 1},
+    {u"threads", kOptionThreads, 0, 0, 1, 1, 1},
 };
 
 }  // namespace

@@ -33,7 +33,11 @@ enum OptionId : std::uint16_t {
   kOptionLongHelp = 17,
   kOptionOneFileSystem = 18,
   kOptionNoFollow = 19,
-  kOptionCount = 20,
+  // Choosing what is walked, and how many threads read.
+  kOptionInclude = 20,
+  kOptionIncludeFrom = 21,
+  kOptionThreads = 22,
+  kOptionCount = 23,
 };
 
 inline constexpr std::uint16_t kUnknownOption = 0xFFFF;

@@ -60,8 +60,9 @@ const std::u16string* firstParameter(const CommandLine& commandLine,
 
 // Options that take a parameter must have one; the parser does not check it.
 bool parametersPresent(const CommandLine& commandLine) {
-  for (OptionId id : {kOptionCompare, kOptionCompareShort, kOptionStore, kOptionStoreShort,
-                      kOptionChecksum, kOptionExclude, kOptionExcludeFrom}) {
+  for (OptionId id :
+       {kOptionCompare, kOptionCompareShort, kOptionStore, kOptionStoreShort, kOptionChecksum,
+        kOptionExclude, kOptionExcludeFrom, kOptionInclude, kOptionIncludeFrom, kOptionThreads}) {
     const OptionRow& row = commandLine.row(id);
     for (std::uint32_t k = 0; k < row.occurrences; ++k) {
       if (commandLine.group(id)[k].paramCount == 0) return false;
@@ -113,11 +114,18 @@ ResolvedPaths resolvePaths(const CommandLine& commandLine,
 // Adds the patterns of an exclude file, read and decoded piece by piece: memory stays that
 // of the patterns, whatever the file's size. kErrorInvalidData when the file is not text of
 // an encoding that exclude files may have.
-platform::ErrorCode readExcludeFile(const std::u16string& path, ExcludeSet& excludes) {
+platform::ErrorCode readExcludeFile(const std::u16string& path, ExcludeSet& excludes,
+                                    bool include) {
   platform::ErrorCode error = platform::kErrorSuccess;
   platform::File file = platform::File::openForReading(path, platform::Sharing::kReadShared, error);
   if (!file.isOpen()) return error;
-  ExcludeFileText text([&excludes](std::u16string_view pattern) { excludes.add(pattern); });
+  ExcludeFileText text([&excludes, include](std::u16string_view pattern) {
+    if (include) {
+      excludes.addInclude(pattern);
+    } else {
+      excludes.add(pattern);
+    }
+  });
   char buffer[65536];
   for (;;) {
     std::uint32_t got = 0;
@@ -128,23 +136,57 @@ platform::ErrorCode readExcludeFile(const std::u16string& path, ExcludeSet& excl
   return text.finish() ? platform::kErrorSuccess : platform::kErrorInvalidData;
 }
 
-// The patterns of -exclude and of the files -excludefrom names. False when such a file cannot
-// be read or is refused (reported).
+// The patterns of -exclude, -include and of the files -excludefrom and -includefrom name.
+// False when such a file cannot be read or is refused (reported).
 bool collectExcludes(const CommandLine& commandLine, const std::vector<std::u16string>& arguments,
                      ExcludeSet& excludes) {
-  const OptionRow& direct = commandLine.row(kOptionExclude);
-  for (std::uint32_t k = 0; k < direct.occurrences; ++k)
-    excludes.add(arguments[commandLine.group(kOptionExclude)[k].params]);
-  const OptionRow& files = commandLine.row(kOptionExcludeFrom);
-  for (std::uint32_t k = 0; k < files.occurrences; ++k) {
-    const std::u16string& path = arguments[commandLine.group(kOptionExcludeFrom)[k].params];
-    const platform::ErrorCode error = readExcludeFile(path, excludes);
-    if (error != platform::kErrorSuccess) {
-      printStdout(u"%s '%s' (0x%x)\n", {message(kMsgCannotReadExcludes), path, error});
-      return false;
+  for (const bool include : {false, true}) {
+    const OptionId direct = include ? kOptionInclude : kOptionExclude;
+    for (std::uint32_t k = 0; k < commandLine.row(direct).occurrences; ++k) {
+      const std::u16string& pattern = arguments[commandLine.group(direct)[k].params];
+      if (include) {
+        excludes.addInclude(pattern);
+      } else {
+        excludes.add(pattern);
+      }
+    }
+    const OptionId files = include ? kOptionIncludeFrom : kOptionExcludeFrom;
+    for (std::uint32_t k = 0; k < commandLine.row(files).occurrences; ++k) {
+      const std::u16string& path = arguments[commandLine.group(files)[k].params];
+      const platform::ErrorCode error = readExcludeFile(path, excludes, include);
+      if (error != platform::kErrorSuccess) {
+        printStdout(u"%s '%s' (0x%x)\n", {message(kMsgCannotReadExcludes), path, error});
+        return false;
+      }
     }
   }
   return true;
+}
+
+// A pattern that matched nothing is most often a typing error, which would otherwise leave
+// the run choosing other elements than meant without a word. Standard error, so that the
+// results and the exit status stay what they are.
+void reportUnmatchedPatterns(const ExcludeSet& excludes) {
+  for (const std::u16string& pattern : excludes.unmatchedPatterns()) {
+    std::u16string line;
+    formatInto(line, u"tallyroot: the pattern '%s' matched nothing\n", {pattern});
+    platform::writeStandardError(line);
+  }
+}
+
+// The -threads parameter: how many threads may read and digest files, the walk's own among
+// them. None when the parameter is not a whole number from 1 up.
+std::optional<unsigned> threadLimit(std::u16string_view text) {
+  constexpr unsigned kMostThreads = 4096;
+  unsigned value = 0;
+  if (text.empty()) return std::nullopt;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - u'0');
+    if (value > kMostThreads) value = kMostThreads;
+  }
+  if (value == 0) return std::nullopt;
+  return value;
 }
 
 struct ListFiles {
@@ -228,6 +270,18 @@ std::optional<int> answerWithoutWalking(CommandLine& commandLine,
     return kExitFailure;
   }
   checksumType = *type;
+  unsigned workers = ~0u;  // as many as the cores allow
+  if (commandLine.row(kOptionThreads).occurrences != 0) {
+    const std::u16string& threads = arguments[commandLine.group(kOptionThreads)->params];
+    const std::optional<unsigned> limit = threadLimit(threads);
+    if (!limit) {
+      printStdout(u"%s '%s'\n", {message(kMsgUnknownParameter), threads});
+      return kExitFailure;
+    }
+    // The walk's thread reads files as well: the rest may be workers.
+    workers = *limit - 1;
+  }
+  limitDigestWorkers(workers);
   // A word that its switch does not take would otherwise be dropped without a word (a path
   // typed after a switch). Checked after the checks above, so that each keeps its message,
   // and before any list file is opened or created.
@@ -338,7 +392,7 @@ bool walkPaths(WalkContext& context, const ResolvedPaths& paths) {
 // The end of a run: the results stand, the progress text goes, the output is flushed, the
 // summary is written, and the exit code tells how the run went.
 int finishRun(const CommandLine& commandLine, const ListFiles& lists, Run& run, bool completed,
-              std::chrono::steady_clock::time_point started) {
+              const ExcludeSet& excludes, std::chrono::steady_clock::time_point started) {
   OutputWriter& writer = *run.writer;
   // The summary comes after the results and the progress text are gone, on standard error.
   const auto writeSummary = [&] {
@@ -368,6 +422,7 @@ int finishRun(const CommandLine& commandLine, const ListFiles& lists, Run& run, 
   // Results that could not be written (a full disk behind a redirection) make the run a
   // failure: a batch job must not take a truncated report for a complete one.
   const bool resultsWritten = writer.flush();
+  reportUnmatchedPatterns(excludes);
   writeSummary();
   run.action.reset();
   run.digest.reset();
@@ -420,7 +475,7 @@ int runDriverUnguarded(const std::vector<std::u16string>& arguments) {
     // every finished line in the new list.
     reportOutOfMemory(*run.writer);
   }
-  return finishRun(commandLine, lists, run, completed, started);
+  return finishRun(commandLine, lists, run, completed, excludes, started);
 }
 
 }  // namespace

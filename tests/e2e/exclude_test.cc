@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "sandbox.h"
 
 namespace e2e {
@@ -19,6 +21,13 @@ class ExcludeTest : public Sandbox {
     writeFile("t/sub/c.txt", "c");
     writeFile("t/sub/d.tmp", "d");
     writeFile("t/sub/deep/e.txt", "e");
+  }
+
+  // A pattern anchored with a leading '/' as the target's command line lets it through: for
+  // the Windows program a leading '/' starts a switch, so '\\' anchors there.
+  static std::string anchored(std::string pattern) {
+    if (targetIsWindows() && pattern[0] == '/') pattern[0] = '\\';
+    return pattern;
   }
 
   // The relative paths of a stored list, with '/' between levels.
@@ -54,9 +63,9 @@ TEST_F(ExcludeTest, PatternsLeaveElementsOutOfTheList) {
   };
   const std::vector<Case> cases = {
       {{}, all},
-      // '*' stays within its level; letter case is folded.
+      // A name without '/' holds at every level; letter case is folded.
       {{"*.tmp"},
-       {"a.txt", "build", "build/x.o", "sub", "sub/build", "sub/c.txt", "sub/d.tmp", "sub/deep",
+       {"a.txt", "build", "build/x.o", "sub", "sub/build", "sub/c.txt", "sub/deep",
         "sub/deep/e.txt"}},
       {{"**/*.tmp"},
        {"a.txt", "build", "build/x.o", "sub", "sub/build", "sub/c.txt", "sub/deep",
@@ -71,14 +80,31 @@ TEST_F(ExcludeTest, PatternsLeaveElementsOutOfTheList) {
       // An excluded folder is not entered.
       {{"sub"}, {"a.txt", "b.tmp", "build", "build/x.o", "Keep.TMP"}},
       {{"sub/*"}, {"a.txt", "b.tmp", "build", "build/x.o", "Keep.TMP", "sub"}},
-      {{"?.txt", "sub/deep/", "[bk]*"}, {"sub", "sub/build", "sub/c.txt", "sub/d.tmp"}},
+      {{"?.txt", "sub/deep/", "[bk]*"}, {"sub", "sub/d.tmp"}},
+      // A leading '/' or "./" holds at the root only, as does a '/' inside.
+      {{"/build"},
+       {"a.txt", "b.tmp", "Keep.TMP", "sub", "sub/build", "sub/c.txt", "sub/d.tmp", "sub/deep",
+        "sub/deep/e.txt"}},
+      {{"./sub/"}, {"a.txt", "b.tmp", "build", "build/x.o", "Keep.TMP"}},
+      {{"deep/"},
+       {"a.txt", "b.tmp", "build", "build/x.o", "Keep.TMP", "sub", "sub/build", "sub/c.txt",
+        "sub/d.tmp"}},
+      {{"/deep/"}, all},
+      {{"sub/*.txt"},
+       {"a.txt", "b.tmp", "build", "build/x.o", "Keep.TMP", "sub", "sub/build", "sub/d.tmp",
+        "sub/deep", "sub/deep/e.txt"}},
+      // Include patterns keep what they match, what lies inside, and the folders on the way.
+      {{"+sub/deep/**"}, {"sub", "sub/deep", "sub/deep/e.txt"}},
+      {{"+*.txt"}, {"a.txt", "build", "sub", "sub/c.txt", "sub/deep", "sub/deep/e.txt"}},
+      {{"+/sub", "*.tmp", "deep"}, {"sub", "sub/build", "sub/c.txt"}},
   };
   int n = 0;
   for (const Case& c : cases) {
     std::vector<std::string> extra;
     for (const std::string& pattern : c.patterns) {
-      extra.push_back(sw("exclude"));
-      extra.push_back(pattern);
+      // "+" marks an include pattern.
+      extra.push_back(sw(pattern[0] == '+' ? "include" : "exclude"));
+      extra.push_back(anchored(pattern[0] == '+' ? pattern.substr(1) : pattern));
     }
     const std::string list = "l" + std::to_string(++n) + ".lst";
     EXPECT_EQ(storedPaths(extra, list), c.left) << (c.patterns.empty() ? "" : c.patterns[0]);
@@ -150,6 +176,110 @@ TEST_F(ExcludeTest, ComparisonPassesOverExcludedStoredLines) {
   const RunResult changed = run(arguments);
   EXPECT_EQ(changed.exitCode, 4);
   EXPECT_EQ(changed.out, "[*] " + shown("t/sub/c.txt") + "\n");
+}
+
+// A part of a tree checked against the whole tree's list: the stored lines outside the
+// include patterns are passed over, those inside are checked as ever.
+TEST_F(ExcludeTest, IncludeChecksAPartAgainstTheWholeList) {
+  writeTree();
+  ASSERT_EQ(run({"t", sw("store"), "whole.lst"}).exitCode, 0);
+  writeFile("t/a.txt", "changed outside");
+  ASSERT_EQ(::unlink(hostPath("t/build/x.o").c_str()), 0);
+  writeFile("t/new.txt", "new outside");
+  const std::vector<std::string> base = {"t", sw("compare"), "whole.lst", sw("status")};
+  std::vector<std::string> part = base;
+  part.insert(part.end(), {sw("include"), "sub/**"});
+  const RunResult clean = run(part);
+  EXPECT_EQ(clean.exitCode, 0) << clean.out;
+  EXPECT_EQ(clean.out, "");
+
+  writeFile("t/sub/c.txt", "changed inside");
+  ASSERT_EQ(::unlink(hostPath("t/sub/deep/e.txt").c_str()), 0);
+  writeFile("t/sub/n.txt", "new inside");
+  const RunResult found = run(part);
+  EXPECT_EQ(found.exitCode, 1 + 2 + 4) << found.out;
+  EXPECT_EQ(found.out, "[*] " + shown("t/sub/c.txt") + "\n[-] " + shown("t/sub/deep/e.txt") +
+                           "\n[+] " + shown("t/sub/n.txt") + "\n");
+
+  // The same patterns from a file.
+  writeFile("in.txt", "# the part to check\r\nsub/**\r\n");
+  std::vector<std::string> fromFile = base;
+  fromFile.insert(fromFile.end(), {sw("includefrom"), "in.txt"});
+  const RunResult same = run(fromFile);
+  EXPECT_EQ(same.exitCode, found.exitCode);
+  EXPECT_EQ(same.out, found.out);
+  const RunResult missing = run({"t", sw("includefrom"), "nothing.txt"});
+  EXPECT_EQ(missing.exitCode, 255);
+  const RunResult noPattern = run({"t", sw("include")});
+  EXPECT_EQ(noPattern.exitCode, 255);
+  EXPECT_EQ(noPattern.out, "not enough parameters\n");
+}
+
+// A pattern that matched nothing is named on standard error at the end; what goes to
+// standard output, and the exit status, are those of the run without the message.
+TEST_F(ExcludeTest, PatternsThatMatchedNothingAreNamed) {
+  writeTree();
+  RunOptions options;
+  options.stderrFile = hostPath("err.txt");
+  const RunResult result =
+      run({"t", sw("checksum"), "none", sw("exclude"), "*.tmp", sw("exclude"), anchored("/deep"),
+           sw("include"), "nowhere/**", sw("exclude"), "**/x.o"},
+          options);
+  const RunResult quiet =
+      run({"t", sw("checksum"), "none", sw("exclude"), "*.tmp", sw("include"), "nowhere/**"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, quiet.out);
+  std::string errors = readFile("err.txt");
+  errors.erase(std::remove(errors.begin(), errors.end(), '\r'), errors.end());
+  // "**/x.o" matched nothing walked: the folder it lies in was left outside the includes.
+  EXPECT_EQ(errors,
+            "tallyroot: the pattern 'nowhere/**' matched nothing\n"
+            "tallyroot: the pattern '" +
+                anchored("/deep") +
+                "' matched nothing\n"
+                "tallyroot: the pattern '**/x.o' matched nothing\n");
+}
+
+// Names that hold characters Windows forbids, and characters beyond the BMP, are matched by
+// the patterns that name them.
+TEST_F(ExcludeTest, PatternsMatchEveryCharacterOfANameAsOne) {
+  writeFile("t/\xF0\x9F\x98\x80.txt", "smiley");
+  writeFile("t/ab.txt", "two");
+  const std::vector<std::string> cases[] = {{"?.txt", "ab.txt"},
+                                            {"[\xF0\x9F\x98\x80].txt", "ab.txt"}};
+  int n = 0;
+  for (const std::vector<std::string>& c : cases) {
+    const std::string list = "u" + std::to_string(++n) + ".lst";
+    EXPECT_EQ(storedPaths({sw("exclude"), c[0]}, list), std::vector<std::string>{c[1]}) << c[0];
+  }
+  if (targetIsWindows()) return;  // the names below exist on POSIX only
+  writeFile("t/a:b", "colon");
+  writeFile("t/q\"|<>", "quotes");
+  writeFile(
+      "t/c\x01"
+      "d",
+      "control");
+  EXPECT_EQ(storedPaths({sw("exclude"), "*.txt", sw("exclude"), "a:b", sw("exclude"), "q\"|<>",
+                         sw("exclude"),
+                         "c\x01"
+                         "d"},
+                        "p.lst"),
+            std::vector<std::string>{});
+}
+
+// A folder-only pattern leaves a stored folder out of a comparison: a file that now stands
+// in its place is new, and nothing is missing.
+TEST_F(ExcludeTest, FolderOnlyPatternPassesOverAStoredFolderNowAFile) {
+  writeFile("t/x1/inside.txt", "i");
+  writeFile("t/keep.txt", "k");
+  ASSERT_EQ(run({"t", sw("store"), "before.lst"}).exitCode, 0);
+  ASSERT_EQ(::unlink(hostPath("t/x1/inside.txt").c_str()), 0);
+  ASSERT_EQ(::rmdir(hostPath("t/x1").c_str()), 0);
+  writeFile("t/x1", "now a file");
+  const RunResult result =
+      run({"t", sw("compare"), "before.lst", sw("status"), sw("exclude"), "x1/"});
+  EXPECT_EQ(result.exitCode, 1) << result.out;
+  EXPECT_EQ(result.out, "[+] " + shown("t/x1") + "\n");
 }
 
 }  // namespace

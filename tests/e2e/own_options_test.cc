@@ -127,10 +127,40 @@ TEST_F(OwnOptionsTest, VersionAndLongHelp) {
   const std::string more = help.out.substr(usage.out.size());
   // One line for each option of our own, in the target's switch syntax.
   for (const char* name : {"status", "quiet", "summary", "exclude", "excludefrom", "onefilesystem",
-                           "nofollow", "version", "help"}) {
+                           "nofollow", "version", "help", "include", "includefrom", "threads"}) {
     EXPECT_NE(more.find("\n  " + sw(name) + " "), std::string::npos) << name << "\n" << more;
   }
   EXPECT_TRUE(more.ends_with("\n\n")) << more;
+}
+
+// However many threads read, the results are the same, byte for byte: the listing, a new list,
+// and a comparison that finds new, missing and modified files.
+TEST_F(OwnOptionsTest, ThreadsLeaveTheResultsAsTheyAre) {
+  storeBaseList();
+  writeBaseTree("t");
+  for (int k = 0; k < 40; ++k) writeFile("t/many/f" + std::to_string(k), std::string(k * 997, 'x'));
+  ASSERT_EQ(::unlink(hostPath("t/b.txt").c_str()), 0);
+  writeFile("t/a.txt", "changed");
+  const auto runWith = [this](const std::string& threads, const std::string& list) {
+    std::vector<std::string> arguments = {"t",         sw("compare"), "base.lst",
+                                          sw("store"), list,          sw("status")};
+    if (!threads.empty()) arguments.insert(arguments.end(), {sw("threads"), threads});
+    return run(arguments);
+  };
+  const RunResult usual = runWith("", "usual.lst");
+  EXPECT_EQ(usual.exitCode, 1 + 2 + 4) << usual.out;
+  for (const std::string threads : {"1", "2", "4"}) {
+    const RunResult limited = runWith(threads, threads + ".lst");
+    EXPECT_EQ(limited.exitCode, usual.exitCode) << threads;
+    EXPECT_EQ(limited.raw, usual.raw) << threads;
+    EXPECT_EQ(readFile(threads + ".lst"), readFile("usual.lst")) << threads;
+  }
+  for (const std::string bad : {"0", "x", "-1", ""}) {
+    const RunResult refused = run({"t", sw("threads"), bad});
+    EXPECT_EQ(refused.exitCode, 255) << bad;
+    EXPECT_EQ(refused.out, "unknown parameter '" + bad + "'\n") << bad;
+  }
+  EXPECT_EQ(run({"t", sw("threads")}).out, "not enough parameters\n");
 }
 
 // Words that no switch takes are reported, not dropped; the checks of the original options come

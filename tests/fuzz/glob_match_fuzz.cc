@@ -23,29 +23,49 @@ namespace {
 constexpr std::size_t kMaxPattern = 12;
 constexpr std::size_t kMaxPath = 16;
 
+// Patterns and paths are matched by characters, a surrogate pair being one.
+std::u32string codePoints(std::u16string_view text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t unit = text[i];
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      out.push_back(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      out.push_back(unit);
+    }
+  }
+  return out;
+}
+
+char32_t fold(char32_t c) {
+  return c < 0x10000 ? foldCase(static_cast<char16_t>(c)) : c;
+}
+
 // One "[...]" set at the start of `pattern`, as the patterns define it: `valid` is false when
 // the '[' has no ']' (it is then an ordinary character).
-bool referenceSet(std::u16string_view pattern, char16_t unit, std::size_t& length, bool& valid) {
+bool referenceSet(std::u32string_view pattern, char32_t unit, std::size_t& length, bool& valid) {
   std::size_t i = 1;
   bool negated = false;
-  if (i < pattern.size() && (pattern[i] == u'!' || pattern[i] == u'^')) {
+  if (i < pattern.size() && (pattern[i] == U'!' || pattern[i] == U'^')) {
     negated = true;
     ++i;
   }
-  const char16_t folded = foldCase(unit);
+  const char32_t folded = fold(unit);
   bool found = false;
   bool first = true;
-  while (i < pattern.size() && (pattern[i] != u']' || first)) {
+  while (i < pattern.size() && (pattern[i] != U']' || first)) {
     first = false;
-    char16_t low = pattern[i];
-    char16_t high = low;
-    if (i + 2 < pattern.size() && pattern[i + 1] == u'-' && pattern[i + 2] != u']') {
+    char32_t low = pattern[i];
+    char32_t high = low;
+    if (i + 2 < pattern.size() && pattern[i + 1] == U'-' && pattern[i + 2] != U']') {
       high = pattern[i + 2];
       i += 3;
     } else {
       ++i;
     }
-    if ((folded >= foldCase(low) && folded <= foldCase(high)) || (unit >= low && unit <= high))
+    if ((folded >= fold(low) && folded <= fold(high)) || (unit >= low && unit <= high))
       found = true;
   }
   if (i >= pattern.size()) {
@@ -54,38 +74,38 @@ bool referenceSet(std::u16string_view pattern, char16_t unit, std::size_t& lengt
   }
   valid = true;
   length = i + 1;
-  return found != negated && unit != u'/';
+  return found != negated && unit != U'/';
 }
 
-// Every choice tried in turn: a run of stars takes 0, 1, 2... units of the path.
-bool referenceMatch(std::u16string_view pattern, std::u16string_view path) {
+// Every choice tried in turn: a run of stars takes 0, 1, 2... characters of the path.
+bool referenceMatch32(std::u32string_view pattern, std::u32string_view path) {
   while (!pattern.empty()) {
-    const char16_t p = pattern[0];
-    if (p == u'*') {
-      if (pattern.size() >= 2 && pattern[1] == u'*') {
-        std::u16string_view rest = pattern.substr(2);
-        while (!rest.empty() && rest[0] == u'*') rest.remove_prefix(1);
-        if (!rest.empty() && rest[0] == u'/' && referenceMatch(rest.substr(1), path)) return true;
+    const char32_t p = pattern[0];
+    if (p == U'*') {
+      if (pattern.size() >= 2 && pattern[1] == U'*') {
+        std::u32string_view rest = pattern.substr(2);
+        while (!rest.empty() && rest[0] == U'*') rest.remove_prefix(1);
+        if (!rest.empty() && rest[0] == U'/' && referenceMatch32(rest.substr(1), path)) return true;
         for (std::size_t k = 0; k <= path.size(); ++k) {
-          if (referenceMatch(rest, path.substr(k))) return true;
+          if (referenceMatch32(rest, path.substr(k))) return true;
         }
         return false;
       }
-      const std::u16string_view rest = pattern.substr(1);
+      const std::u32string_view rest = pattern.substr(1);
       for (std::size_t k = 0; k <= path.size(); ++k) {
-        if (referenceMatch(rest, path.substr(k))) return true;
-        if (k < path.size() && path[k] == u'/') return false;
+        if (referenceMatch32(rest, path.substr(k))) return true;
+        if (k < path.size() && path[k] == U'/') return false;
       }
       return false;
     }
     if (path.empty()) return false;
-    if (p == u'?') {
-      if (path[0] == u'/') return false;
+    if (p == U'?') {
+      if (path[0] == U'/') return false;
       pattern.remove_prefix(1);
       path.remove_prefix(1);
       continue;
     }
-    if (p == u'[') {
+    if (p == U'[') {
       std::size_t length = 0;
       bool valid = false;
       const bool inSet = referenceSet(pattern, path[0], length, valid);
@@ -96,17 +116,22 @@ bool referenceMatch(std::u16string_view pattern, std::u16string_view path) {
         continue;
       }
     }
-    if (foldCase(p) != foldCase(path[0])) return false;
+    if (fold(p) != fold(path[0])) return false;
     pattern.remove_prefix(1);
     path.remove_prefix(1);
   }
   return path.empty();
 }
 
+bool referenceMatch(std::u16string_view pattern, std::u16string_view path) {
+  return referenceMatch32(codePoints(pattern), codePoints(path));
+}
+
 // The pattern characters twice over, so that runs of them come often; letters that fold
-// alike, and one whose fold lies outside ASCII.
-constexpr char16_t kAlphabet[] = {u'*', u'*', u'*', u'?', u'[', u']', u'!',      u'^',     u'-',
-                                  u'/', u'/', u'a', u'A', u'b', u'z', u'\u00e9', u'\u00c9'};
+// alike, and one whose fold lies outside ASCII; the halves of two surrogate pairs.
+constexpr char16_t kAlphabet[] = {u'*', u'*',      u'*',      u'?',   u'[',   u']',  u'!',
+                                  u'^', u'-',      u'/',      u'/',   u'a',   u'A',  u'b',
+                                  u'z', u'\u00e9', u'\u00c9', 0xD83D, 0xDE00, 0xDE01};
 
 char16_t takeUnit(FuzzInput& input) {
   const std::uint8_t byte = input.takeByte();

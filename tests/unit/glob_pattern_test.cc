@@ -79,6 +79,16 @@ TEST(GlobPattern, MatchTable) {
       // A set whose text looks like a range or holds a '/'.
       {u"[a-]x", u"-x", true},
       {u"[!]]", u"/", false},
+      // '?' and a set take one character, a surrogate pair whole; a lone surrogate is one too.
+      {u"?", u"\U0001F600", true},
+      {u"a?b", u"a\U0001F600b", true},
+      {u"??", u"\U0001F600", false},
+      {u"[\U0001F600x]", u"\U0001F600", true},
+      {u"[!x]", u"\U0001F600", true},
+      {u"[\U0001F600-\U0001F64F]", u"\U0001F601", true},
+      {u"[\U0001F600-\U0001F64F]", u"\U0001F650", false},
+      {u"?", u"\xD83D", true},
+      {u"*\U0001F600", u"x\U0001F600", true},
       // Empty pieces.
       {u"", u"", true},
       {u"", u"a", false},
@@ -126,6 +136,84 @@ TEST(GlobPattern, ExcludeSetFoldersOnlyAndAncestors) {
   ExcludeSet mapped;
   mapped.add(u"\uF02A.tmp");
   EXPECT_TRUE(mapped.excludes(u"a.tmp", false));
+}
+
+// How the patterns of a run read: a bare name holds at any level, "/" and "./" anchor.
+TEST(GlobPattern, ExcludeSetAnchoring) {
+  struct Case {
+    std::u16string pattern;
+    std::u16string path;
+    bool isFolder;
+    bool excluded;
+  };
+  const std::vector<Case> cases = {
+      {u"*.mo", u"x.mo", false, true},
+      {u"*.mo", u"a\\b\\x.mo", false, true},
+      {u"build/", u"src\\build", true, true},
+      {u"build/", u"src\\build", false, false},
+      {u"/fpcsrc", u"fpcsrc", true, true},
+      {u"/fpcsrc", u"a\\fpcsrc", true, false},
+      {u"./fpcsrc/", u"fpcsrc", true, true},
+      {u"./fpcsrc/", u"a\\fpcsrc", true, false},
+      {u"\\fpcsrc", u"fpcsrc", true, true},
+      {u"sub/*.c", u"sub\\x.c", false, true},
+      {u"sub/*.c", u"a\\sub\\x.c", false, false},
+      {u"**/sub/*.c", u"a\\sub\\x.c", false, true},
+      {u"/", u"x", true, false},
+      // Characters that POSIX names carry at U+F000 + their code match as themselves.
+      {u"a:b", u"a\uF03Ab", false, true},
+      {u"*\"*", u"q\uF022q", false, true},
+      {u"x|y<z>", u"x\uF07Cy\uF03Cz\uF03E", false, true},
+      {u"c\x01"
+       u"d",
+       u"c\uF001d", false, true},
+      {u"[:]", u"\uF03A", false, true},
+      {u"a?b", u"a\uF03Fb", false, true},
+      {u"a\uF03Ab", u"a:b", false, true},
+  };
+  for (const Case& c : cases) {
+    ExcludeSet set;
+    set.add(c.pattern);
+    EXPECT_EQ(set.excludes(c.path, c.isFolder), c.excluded)
+        << "pattern " << narrow(c.pattern) << ", path " << narrow(c.path);
+  }
+}
+
+// Include patterns keep what they match, what lies in a folder they match, and the folders
+// that lead there; everything else is left out, for the walk and for stored lines alike.
+TEST(GlobPattern, IncludesAndPatternsThatMatchedNothing) {
+  ExcludeSet set;
+  set.addInclude(u"docs/**");
+  set.addInclude(u"/notes.txt");
+  set.addInclude(u"/typo/");
+  set.add(u"*.tmp");
+  set.add(u"never");
+  EXPECT_FALSE(set.empty());
+  struct Case {
+    std::u16string path;
+    bool isFolder;
+    bool excluded;
+  };
+  const std::vector<Case> cases = {
+      {u"docs", true, false},           {u"docs\\a.txt", false, false},
+      {u"docs\\b", true, false},        {u"docs\\b\\c", false, false},
+      {u"docs\\x.tmp", false, true},    {u"notes.txt", false, false},
+      {u"sub\\notes.txt", false, true}, {u"src", true, true},
+      {u"src\\a.c", false, true},       {u"docs2", true, true},
+      {u"docs", false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(set.excludes(c.path, c.isFolder), c.excluded) << narrow(c.path);
+    EXPECT_EQ(set.excludesWithAncestors(c.path, c.isFolder), c.excluded) << narrow(c.path);
+  }
+  EXPECT_EQ(set.unmatchedPatterns(), (std::vector<std::u16string>{u"/typo/", u"never"}));
+
+  // A pattern that matches only folders above a stored line has matched.
+  ExcludeSet above;
+  above.add(u"build/");
+  above.addInclude(u"src");
+  EXPECT_TRUE(above.excludesWithAncestors(u"src\\build\\x.o", false));
+  EXPECT_TRUE(above.unmatchedPatterns().empty());
 }
 
 }  // namespace

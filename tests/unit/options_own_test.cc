@@ -22,7 +22,8 @@ TEST(OptionsOwnRows, EveryNewSwitchIsFoundInBothSyntaxes) {
       {u"Summary", kOptionSummary},         {u"exclude", kOptionExclude},
       {u"excludefrom", kOptionExcludeFrom}, {u"version", kOptionVersion},
       {u"help", kOptionLongHelp},           {u"OneFileSystem", kOptionOneFileSystem},
-      {u"nofollow", kOptionNoFollow},
+      {u"nofollow", kOptionNoFollow},       {u"Include", kOptionInclude},
+      {u"includefrom", kOptionIncludeFrom}, {u"threads", kOptionThreads},
   };
   for (const RowCase& c : cases) {
     for (const auto& [syntax, prefix] :
