@@ -95,6 +95,7 @@ class ReadAheadChain {
     const bool any = folder->count > 0;
     {
       std::lock_guard lock(mutex_);
+      ++generation_;
       path_.assign(path);
       folder->entered = true;
       folder->pathUnits = path.size();
@@ -151,6 +152,7 @@ class ReadAheadChain {
     const bool any = folder->count > 0;
     {
       std::lock_guard lock(mutex_);
+      ++generation_;
       ahead_.push_back(std::move(folder));
     }
     if (any) wakeIdleWorkers();
@@ -233,6 +235,8 @@ class ReadAheadChain {
       if (stopping_) return false;
       if (claimLocked(claim, found)) return true;
       ++idleWorkers_;
+      idleGeneration_ = generation_;
+      idleChanged_.notify_all();
       workAvailable_.wait(lock);
       --idleWorkers_;
     }
@@ -257,6 +261,7 @@ class ReadAheadChain {
     bool idle;
     {
       std::lock_guard lock(mutex_);
+      ++generation_;
       idle = idleWorkers_ > 0;
     }
     if (idle) workAvailable_.notify_all();
@@ -269,6 +274,16 @@ class ReadAheadChain {
       stopping_ = true;
     }
     workAvailable_.notify_all();
+    idleChanged_.notify_all();
+  }
+
+  // Waits until `workers` workers wait for work, having looked since work was last announced
+  // or the window last moved: what they do until the walk moves on is done. For tests.
+  void waitUntilSettled(unsigned workers) {
+    std::unique_lock lock(mutex_);
+    idleChanged_.wait(lock, [&] {
+      return stopping_ || (idleWorkers_ >= workers && idleGeneration_ == generation_);
+    });
   }
 
  private:
@@ -296,6 +311,10 @@ class ReadAheadChain {
   std::vector<std::unique_ptr<Folder>> folders_;  // the walk's chain, innermost last
   std::vector<std::unique_ptr<Folder>> ahead_;    // announced ahead, in the order announced
   unsigned idleWorkers_ = 0;
+  // Bumped whenever there may be new work; the value when a worker last went idle.
+  std::uint64_t generation_ = 0;
+  std::uint64_t idleGeneration_ = 0;
+  std::condition_variable idleChanged_;
   bool stopping_ = false;
   std::mutex doneMutex_;
   std::condition_variable jobDone_;

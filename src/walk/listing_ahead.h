@@ -48,6 +48,10 @@ class ListingAhead {
   // The listing of the subfolder `name` of the innermost folder, if it was listed ahead
   // (waiting for it when it is being listed); nullptr when the walk must list it itself.
   std::unique_ptr<RecordedListing> take(std::u16string_view name);
+  // Waits until the lister has listed all it may until the walk moves on. For tests.
+  void waitUntilSettled() {
+    if (lister_.joinable()) chain_.waitUntilSettled(1);
+  }
   // Lists nothing more ahead and ends the lister's thread, so that it holds no descriptor
   // (they ran short); the walk lists what was not listed yet. True when a thread was ended.
   bool stop();

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "../recording_output.h"
 #include "base/element_paths.h"
 #include "checksum/file_digest.h"
 #include "platform/posix/name_encoding.h"
+#include "support/test_support.h"
 
 namespace Tallyroot {
 namespace {

@@ -15,18 +15,17 @@
 
 #include <gtest/gtest.h>
 
-#include "../keys_ahead_text.h"
-#include "../readable_text.h"
 #include "actions/list_reader.h"
 #include "platform/error_codes.h"
 #include "platform/file.h"
+#include "support/keys_ahead_text.h"
+#include "support/readable_text.h"
+#include "support/test_support.h"
 
 namespace Tallyroot {
 namespace {
 
-std::u16string ascii(const std::string& text) {
-  return std::u16string(text.begin(), text.end());
-}
+using testing_support::ascii;
 
 std::string tempPath(const char* what) {
   static std::mt19937 names{std::random_device{}()};

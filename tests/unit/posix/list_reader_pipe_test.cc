@@ -14,16 +14,15 @@
 
 #include <gtest/gtest.h>
 
-#include "../readable_text.h"
 #include "actions/list_reader.h"
 #include "platform/file.h"
+#include "support/readable_text.h"
+#include "support/test_support.h"
 
 namespace Tallyroot {
 namespace {
 
-std::u16string ascii(const std::string& text) {
-  return std::u16string(text.begin(), text.end());
-}
+using testing_support::ascii;
 
 TEST(ListReaderPipe, ReassemblesLinesDeliveredInOddPieces) {
   std::vector<std::u16string> lines;

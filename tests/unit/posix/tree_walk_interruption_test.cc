@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../fake_tree.h"
 #include "checksum/file_digest.h"
 #include "platform/interruption.h"
 #include "platform/virtual_memory.h"
+#include "support/fake_tree.h"
 #include "walk/directory_parser.h"
 #include "walk/tree_walk.h"
 

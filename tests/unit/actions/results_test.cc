@@ -19,8 +19,8 @@
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/standard_output.h"
-#include "readable_text.h"
-#include "recording_output.h"
+#include "support/readable_text.h"
+#include "support/test_support.h"
 
 namespace Tallyroot {
 namespace {

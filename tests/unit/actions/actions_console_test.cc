@@ -16,7 +16,7 @@
 #include "base/element_paths.h"
 #include "checksum/file_digest.h"
 #include "platform/file.h"
-#include "recording_output.h"
+#include "support/test_support.h"
 
 namespace Tallyroot {
 namespace {

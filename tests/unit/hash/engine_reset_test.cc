@@ -8,7 +8,7 @@
 
 #include "hash/crc32.h"
 #include "hash/sha256.h"
-#include "random_bytes.h"
+#include "support/random_bytes.h"
 
 namespace Tallyroot {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "base/glob_pattern.h"
 #include "checksum/file_digest.h"
-#include "fake_tree.h"
 #include "platform/virtual_memory.h"
+#include "support/fake_tree.h"
 #include "walk/directory_parser.h"
 #include "walk/file_system_view.h"
 #include "walk/listing_ahead.h"

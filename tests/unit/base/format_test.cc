@@ -1,4 +1,5 @@
 #include "base/format.h"
+#include "support/test_support.h"
 
 #include <cstdint>
 #include <limits>
@@ -10,11 +11,7 @@
 namespace Tallyroot {
 namespace {
 
-std::string narrow(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '#';
-  return out;
-}
+using testing_support::narrow;
 
 struct FormatCase {
   std::u16string_view format;

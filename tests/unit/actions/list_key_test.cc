@@ -7,8 +7,8 @@
 
 #include "actions/list_line.h"
 #include "actions/list_reader.h"
-#include "list_file.h"
-#include "readable_text.h"
+#include "support/list_file.h"
+#include "support/readable_text.h"
 
 namespace Tallyroot {
 namespace {

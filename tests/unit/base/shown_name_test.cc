@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/format.h"
-#include "readable_text.h"
+#include "support/readable_text.h"
 
 namespace Tallyroot {
 namespace {

@@ -1,5 +1,5 @@
-// Shared by the unit tests that drive the actions in-process: a standard output that records
-// what the run writes, a readable form of it, and element records built in a buffer.
+// Shared by the unit tests: a standard output that records what a run writes, ASCII text to
+// and from UTF-16, and element records built in a buffer.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,15 @@ class RecordingOutput : public platform::StandardOutput {
 };
 
 // ASCII as it stands, every other code unit as '?', for readable failure messages.
-inline std::string narrow(const std::u16string& text) {
+inline std::string narrow(std::u16string_view text) {
   std::string out;
   for (char16_t c : text) out += static_cast<char>(c < 0x80 ? c : '?');
   return out;
+}
+
+// ASCII text as UTF-16, one code unit a character: for building lines and names.
+inline std::u16string ascii(std::string_view text) {
+  return std::u16string(text.begin(), text.end());
 }
 
 // An element record in a buffer: the 44-byte head, then the path.

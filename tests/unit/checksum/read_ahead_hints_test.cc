@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/element_paths.h"
-#include "recording_output.h"
+#include "support/test_support.h"
 
 namespace Tallyroot {
 namespace {

@@ -1,6 +1,7 @@
 // The exclude patterns: which relative paths a glob matches, and how folder-only patterns and
 // the folders above a stored element count.
 #include "base/glob_pattern.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@ struct GlobCase {
   bool matches;
 };
 
-std::string narrow(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '#';
-  return out;
-}
+using testing_support::narrow;
 
 TEST(GlobPattern, MatchTable) {
   const std::vector<GlobCase> cases = {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include "readable_text.h"
+#include "support/readable_text.h"
 
 namespace Tallyroot::platform {
 namespace {

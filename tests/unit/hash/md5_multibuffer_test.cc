@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "md5_digest.h"
-#include "random_bytes.h"
+#include "support/md5_digest.h"
+#include "support/random_bytes.h"
 
 namespace Tallyroot {
 namespace {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace Tallyroot {
@@ -64,8 +63,11 @@ TEST(ReadAheadChainTest, TakenInTurnPassedJobsDroppedAndLeavingWaitsForWorkers) 
   EXPECT_FALSE(chain.take([](const NumberJob& job) { return job.value == 1; }))
       << "a job passed is not offered again";
 
+  // The worker goes on once leaving has dropped the jobs not started, and so is on its way to
+  // wait for it. (The folder lives until the worker is done.)
+  Chain::Folder* const folder = taken.folder;
   std::thread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (folder->jobs[4].state.load() != AheadJob::kDropped) std::this_thread::yield();
     release.store(true);
   });
   chain.leaveFolder();  // must not return while the worker writes into the folder's jobs

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "random_bytes.h"
+#include "support/random_bytes.h"
 
 namespace Tallyroot {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "checksum/file_digest.h"
 #include "hash/crc32.h"
-#include "random_bytes.h"
+#include "support/random_bytes.h"
 
 namespace Tallyroot {
 namespace {

@@ -11,9 +11,10 @@
 #include "actions/list_line.h"
 #include "actions/list_reader.h"
 #include "base/case_folding.h"
-#include "list_file.h"
 #include "platform/file.h"
-#include "readable_text.h"
+#include "support/list_file.h"
+#include "support/readable_text.h"
+#include "support/test_support.h"
 #include "walk/entry_store.h"
 
 namespace Tallyroot {
@@ -23,9 +24,7 @@ std::string show(std::u16string_view text) {
   return readable(text);
 }
 
-std::u16string ascii(std::string_view text) {
-  return std::u16string(text.begin(), text.end());
-}
+using testing_support::ascii;
 
 // A record with a head only; the line endings read nothing but the head.
 struct HeadOnly {

@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
-#include "fake_tree.h"
-#include "recording_output.h"
+#include "support/fake_tree.h"
+#include "support/test_support.h"
 
 namespace Tallyroot {
 namespace {
@@ -35,16 +33,10 @@ class CountingFileSystem final : public FileSystemView {
   fake::FakeFileSystem inner_;
 };
 
-// The number of listings once the lister has stopped making more for a while.
-int listingsWhenSettled(const CountingFileSystem& fileSystem) {
-  int seen = -1;
-  for (int quiet = 0, rounds = 0; quiet < 10 && rounds < 400; ++rounds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const int now = fileSystem.searches.load();
-    quiet = now == seen ? quiet + 1 : 0;
-    seen = now;
-  }
-  return seen;
+// The number of listings once the lister has listed all it may before the walk moves on.
+int listingsWhenSettled(ListingAhead& ahead, const CountingFileSystem& fileSystem) {
+  ahead.waitUntilSettled();
+  return fileSystem.searches.load();
 }
 
 TEST(ListingAheadTest, WideSubfoldersAreListedAheadOnlyUpToTheEntryBound) {
@@ -64,11 +56,11 @@ TEST(ListingAheadTest, WideSubfoldersAreListedAheadOnlyUpToTheEntryBound) {
 
   ListingAhead ahead(fileSystem);
   ahead.beginFolder(fake::wide("r"), u"", {1, 1}, entries.data(), entries.size());
-  EXPECT_EQ(listingsWhenSettled(fileSystem), 2)
+  EXPECT_EQ(listingsWhenSettled(ahead, fileSystem), 2)
       << "the first subfolder, and one more within the bound";
   // The walk takes the first: the lister may hold one more.
   EXPECT_NE(ahead.take(fake::wide("s0")), nullptr);
-  EXPECT_EQ(listingsWhenSettled(fileSystem), 3);
+  EXPECT_EQ(listingsWhenSettled(ahead, fileSystem), 3);
   ahead.endFolder();
 }
 

@@ -8,17 +8,16 @@
 #include <vector>
 
 #include "actions/list_reader.h"
-#include "keys_ahead_text.h"
-#include "list_file.h"
 #include "platform/file.h"
-#include "readable_text.h"
+#include "support/keys_ahead_text.h"
+#include "support/list_file.h"
+#include "support/readable_text.h"
+#include "support/test_support.h"
 
 namespace Tallyroot {
 namespace {
 
-std::u16string ascii(std::string_view text) {
-  return std::u16string(text.begin(), text.end());
-}
+using testing_support::ascii;
 
 TEST(ListReaderAhead, KeysFromTheCurrentLineOnWithoutConsuming) {
   ListFile list(utf16Bytes(u"\uFEFF0*a|3|x\r\n0*b||\r\n0*b\\c|1|y\r\n1*d|0|z\r\n"));

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/case_folding.h"
-#include "readable_text.h"
+#include "support/readable_text.h"
 #include "walk/entry_store.h"
 #include "walk/sort_elements.h"
 

@@ -1,5 +1,6 @@
 // The names -checksum takes and the types they stand for.
 #include "base/checksum_type.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,7 @@
 namespace Tallyroot {
 namespace {
 
-std::string narrow(std::u16string_view text) {
-  return std::string(text.begin(), text.end());
-}
+using testing_support::narrow;
 
 TEST(ChecksumType, NamesAndTypesMapBothWays) {
   const struct {
