@@ -21,8 +21,10 @@ _tallyroot() {
   esac
 
   if [[ "$cur" == -* ]]; then
+    # Every switch that --help lists, in its order, and the long forms of help and version.
     COMPREPLY=($(compgen -W "-store -compare -hidden -system -checksum -ignoreerror -status
-      -summary -exclude -excludefrom -onefilesystem -nofollow -quiet --help --version" -- "$cur"))
+      -quiet -summary -details -json -exclude -excludefrom -onefilesystem -nofollow -version -help
+      --help --version" -- "$cur"))
     return
   fi
   COMPREPLY=($(compgen -f -- "$cur"))

@@ -28,6 +28,8 @@ constexpr OptionRow kOptionTable[kOptionCount] = {
     {u"help", kOptionLongHelp, 0, 0, kNoLimit, 0, kNoLimit},
     {u"onefilesystem", kOptionOneFileSystem, 0, 0, kNoLimit, 0, 0},
     {u"nofollow", kOptionNoFollow, 0, 0, kNoLimit, 0, 0},
+    {u"details", kOptionDetails, 0, 0, kNoLimit, 0, 0},
+    {u"json", kOptionJson, 0, 0, kNoLimit, 0, 0},
 };
 
 }  // namespace

@@ -33,7 +33,10 @@ enum OptionId : std::uint16_t {
   kOptionLongHelp = 17,
   kOptionOneFileSystem = 18,
   kOptionNoFollow = 19,
-  kOptionCount = 20,
+  // How results are written: what differs in a [*] result; JSON Lines.
+  kOptionDetails = 20,
+  kOptionJson = 21,
+  kOptionCount = 22,
 };
 
 inline constexpr std::uint16_t kUnknownOption = 0xFFFF;
