@@ -73,9 +73,16 @@ TEST_F(ResultFormatsTest, DetailsOfDatesAreTimesInUtc) {
   setModified("d/f.txt", 1700000061);
   const RunResult result =
       run({"d", sw("compare"), "d.lst", sw("checksum"), "date", sw("details")});
-  EXPECT_EQ(result.out, "[*] " + shown("d/f.txt") +
-                            " (modified 2023-11-14T22:13:20.0000000Z -> "
-                            "2023-11-14T22:14:21.0000000Z)\n");
+  const std::string modified =
+      "modified 2023-11-14T22:13:20.0000000Z -> 2023-11-14T22:14:21.0000000Z)\n";
+  if (!targetIsWindows()) {
+    EXPECT_EQ(result.out, "[*] " + shown("d/f.txt") + " (" + modified);
+  } else {
+    // Wine takes a file's creation time from the same clock as the modification time, so
+    // both may have changed.
+    EXPECT_EQ(result.out.rfind("[*] " + shown("d/f.txt") + " (", 0), 0u) << result.out;
+    EXPECT_TRUE(result.out.ends_with(modified)) << result.out;
+  }
 }
 
 TEST_F(ResultFormatsTest, JsonLinesOfAComparison) {
