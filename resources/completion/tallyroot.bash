@@ -21,9 +21,10 @@ _tallyroot() {
   esac
 
   if [[ "$cur" == -* ]]; then
+    # Every switch that --help lists, in its order, and the long forms of help and version.
     COMPREPLY=($(compgen -W "-store -compare -hidden -system -checksum -ignoreerror -status
-      -summary -exclude -excludefrom -include -includefrom -threads -onefilesystem -nofollow
-      -quiet --help --version" -- "$cur"))
+      -quiet -summary -details -json -exclude -excludefrom -include -includefrom -threads
+      -onefilesystem -nofollow -version -help --help --version" -- "$cur"))
     return
   fi
   COMPREPLY=($(compgen -f -- "$cur"))

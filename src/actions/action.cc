@@ -14,9 +14,10 @@ void Action::enterFolder(std::u16string_view folderPath) {
 }
 
 void Action::folderError(std::u16string_view folderPath, std::uint32_t code) {
-  writer->clearProgress();
-  writer->print(u"%s '%s' %s (0x%x)\n",
-                {message(kMsgBrowsingFolder), ShownName{folderPath}, message(kMsgFailed), code});
+  // The walk reports an HRESULT; the system's words are those of the code inside it.
+  const platform::ErrorCode systemCode =
+      (code & 0xFFFF0000u) == 0x80070000u ? (code & 0xFFFFu) : code;
+  reportUnreadableFolder(*writer, folderPath, code, systemCode);
 }
 
 bool Action::digestFailureEndsRun(const FileDigestContext& digest, std::u16string_view fullPath,

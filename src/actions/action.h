@@ -70,6 +70,9 @@ class Action {
   // excludes match and refuses a list stored with another checksum type.
   virtual void configure(const ActionSettings&) {}
 
+  // The SHA-256 of the new list the action wrote, 64 hex digits; empty when it writes none.
+  virtual std::u16string newListSha256() { return {}; }
+
   // True once the action met a failure that no option may ignore (a list that cannot be
   // written or read): the walk then stops at once.
   bool runMustStop() const { return mustStop_; }

@@ -35,6 +35,7 @@ class ListAction : public Action {
   bool endRun() override;
   void runStopped() override;
   void configure(const ActionSettings& settings) override;
+  std::u16string newListSha256() override { return list_ ? list_->contentsSha256() : u""; }
 
  protected:
   // `compareHandle` is null when no stored list is compared, `storeHandle` when no new list is

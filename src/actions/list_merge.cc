@@ -5,6 +5,7 @@
 #include "actions/results.h"
 #include "base/catalogue.h"
 #include "base/element_paths.h"
+#include "base/failure_notice.h"
 #include "base/format.h"
 #include "base/glob_pattern.h"
 
@@ -24,11 +25,15 @@ ListReader::Status StoredListMerge::look() {
     if (const std::optional<ChecksumType> stored = otherStoredType(reader_.line(), *runType_)) {
       typeMismatch_ = true;
       failed_ = true;
+      std::u16string reason;
+      formatInto(reason, u"stored with -checksum %s, not %s",
+                 {checksumTypeName(*stored), checksumTypeName(*runType_)});
+      noteFailureReason(u"checksum list", listPath_, reason);
       writer_.clearProgress();
-      writer_.print(
-          u"%s\n   %s: '%s'\n   %s: '%s'\n",
-          {message(kMsgOtherChecksumType), message(kMsgTypeInList), checksumTypeName(*stored),
-           message(kMsgTypeInRun), checksumTypeName(*runType_)});
+      formatInto(reason, u"%s\n   %s: '%s'\n   %s: '%s'\n",
+                 {message(kMsgOtherChecksumType), message(kMsgTypeInList),
+                  checksumTypeName(*stored), message(kMsgTypeInRun), checksumTypeName(*runType_)});
+      writer_.printMessage(reason);
       writer_.markProgressStart();
       return ListReader::Status::kInvalid;
     }
@@ -38,14 +43,27 @@ ListReader::Status StoredListMerge::look() {
     // Reading was given up for an interruption: the run stops, and the list is fine.
     if (reader_.error() == platform::kErrorOperationAborted) return status;
     // Not a list of ours, or unreadable: a comparison against it would be a guess.
+    if (const std::uint64_t line = reader_.refusedLine(); line != 0) {
+      std::u16string reason;
+      formatInto(
+          reason, u"line %I64i: %s",
+          {static_cast<std::int64_t>(line),
+           reader_.outOfOrderLine() != 0 ? u"out of order" : u"not a line of a checksum list"});
+      noteFailureReason(u"checksum list", listPath_, reason);
+    } else {
+      noteFailure(u"checksum list", listPath_, reader_.error());
+    }
     writer_.clearProgress();
+    std::u16string text;
     if (const std::uint64_t line = reader_.outOfOrderLine(); line != 0) {
       // Lines swapped or repeated: where, as "list:line", since the list may be long.
-      writer_.print(u"%s\n (0x%x) %s:%I64i", {message(kMsgCannotOpenList), reader_.error(),
-                                              listPath_, static_cast<std::int64_t>(line)});
+      formatInto(text, u"%s\n (0x%x) %s:%I64i",
+                 {message(kMsgCannotOpenList), reader_.error(), listPath_,
+                  static_cast<std::int64_t>(line)});
     } else {
-      writer_.print(u"%s\n (0x%x)", {message(kMsgCannotOpenList), reader_.error()});
+      formatInto(text, u"%s\n (0x%x)", {message(kMsgCannotOpenList), reader_.error()});
     }
+    writer_.printMessage(text);
     writer_.markProgressStart();
   }
   return status;
@@ -77,7 +95,7 @@ void StoredListMerge::reportStoredLineMissing() {
   scratch_.push_back(nativeSeparator());
   appendNativePath(scratch_, reader_.relativePath());
   writer_.clearProgress();
-  reportMissing(writer_, scratch_);
+  reportMissing(writer_, scratch_, reader_.line());
 }
 
 // Keys follow the walk's order, in which names that differ only in letter case are two
@@ -195,7 +213,7 @@ void StoredListMerge::compareLines(std::u16string_view root, std::u16string_view
   const bool currentIsFolder = isFolderLine(currentLine);
   const bool storedIsFolder = isFolderLine(found_);
   if (currentIsFolder == storedIsFolder) {
-    reportModified(writer_, fullPath);
+    reportModified(writer_, fullPath, found_, currentLine);
   } else {
     // A file where a folder was, or the other way round: the stored one is gone, the current
     // one is new. The stored one is shown with its own relative path, unless the patterns
@@ -215,9 +233,9 @@ void StoredListMerge::compareLines(std::u16string_view root, std::u16string_view
     // the results of its contents that follow.
     if (storedIsFolder) {
       reportNew(writer_, fullPath);
-      reportMissing(writer_, scratch_);
+      reportMissing(writer_, scratch_, found_);
     } else {
-      reportMissing(writer_, scratch_);
+      reportMissing(writer_, scratch_, found_);
       reportNew(writer_, fullPath);
     }
   }

@@ -21,6 +21,8 @@ ListReader::ListReader(platform::File* file) : file_(file), window_(kWindowUnits
 
 ListReader::Status ListReader::refuse(platform::ErrorCode error) {
   error_ = error;
+  if (error == platform::kErrorInvalidData)
+    refusedLine_ = outOfOrderLine_ != 0 ? outOfOrderLine_ : lineNumber_;
   looked_ = true;
   lastStatus_ = Status::kInvalid;
   return lastStatus_;

@@ -68,6 +68,9 @@ class ListReader {
   // When the list was refused for a line out of order: that line's number, counted from 1;
   // 0 otherwise.
   std::uint64_t outOfOrderLine() const { return outOfOrderLine_; }
+  // When the list was refused for its contents (kErrorInvalidData): the number of the line
+  // that is not ours, out of order, or unfinished, counted from 1; 0 otherwise.
+  std::uint64_t refusedLine() const { return refusedLine_; }
 
  private:
   // Where the parts of a line lie, counted from its first unit.
@@ -99,6 +102,7 @@ class ListReader {
   LineParts current_;
   std::uint64_t lineNumber_ = 1;  // the number of the line that is or will be current
   std::uint64_t outOfOrderLine_ = 0;
+  std::uint64_t refusedLine_ = 0;
   platform::ErrorCode error_ = platform::kErrorSuccess;
 };
 

@@ -25,9 +25,28 @@ bool ListWriter::flush() {
                     error)) {
     // A failure without a code still must not pass for success.
     error_ = error != platform::kErrorSuccess ? error : platform::kErrorIoDevice;
+  } else {
+    contents_.update(pending_.data(), pending_.size() * sizeof(char16_t));
   }
   pending_.clear();
   return error_ == platform::kErrorSuccess;
+}
+
+}  // namespace Tallyroot
+
+namespace Tallyroot {
+
+std::u16string ListWriter::contentsSha256() {
+  if (error_ != platform::kErrorSuccess) return {};
+  std::uint32_t digest[Sha256::kDigestWords];
+  Sha256 copy = contents_;
+  copy.finish(digest);
+  std::u16string hex;
+  constexpr char16_t kDigits[] = u"0123456789abcdef";
+  for (const std::uint32_t word : digest) {
+    for (int shift = 28; shift >= 0; shift -= 4) hex.push_back(kDigits[(word >> shift) & 15]);
+  }
+  return hex;
 }
 
 }  // namespace Tallyroot

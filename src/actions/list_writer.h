@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "hash/sha256.h"
 #include "platform/error_codes.h"
 #include "platform/file.h"
 
@@ -32,12 +33,16 @@ class ListWriter {
   bool flush();
   // The code of the write that failed.
   platform::ErrorCode error() const { return error_; }
+  // The SHA-256 of the bytes written so far, 64 lowercase hex digits (empty once a write
+  // failed): after the last flush, the digest of the whole list file.
+  std::u16string contentsSha256();
 
  private:
   platform::File* file_;
   std::u16string pending_;  // whole lines not written yet
   Clock::time_point lastWrite_ = Clock::now();
   platform::ErrorCode error_ = platform::kErrorSuccess;
+  Sha256 contents_;
 };
 
 }  // namespace Tallyroot

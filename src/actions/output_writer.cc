@@ -1,5 +1,7 @@
 #include "actions/output_writer.h"
 
+#include "base/json_text.h"
+
 namespace Tallyroot {
 
 OutputWriter::OutputWriter(platform::Console& console, platform::StandardOutput& standardOutput)
@@ -21,6 +23,18 @@ void OutputWriter::print(std::u16string_view format, FormatArgs args) {
   // On a terminal each result must be on screen before the console cursor is read again.
   if (!redirected_) standardOutput_.flush();
   writtenSinceMark_ += static_cast<std::uint32_t>(text_.size());
+}
+
+void OutputWriter::printMessage(std::u16string_view text) {
+  if (style_ != ResultStyle::kJson) {
+    print(u"%s", {text});
+    return;
+  }
+  while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')) text.remove_suffix(1);
+  std::u16string object = u"{";
+  appendJsonText(object, u"message", text);
+  object.append(u"}\n");
+  print(u"%s", {object});
 }
 
 void OutputWriter::printConsole(std::u16string_view format, FormatArgs args) {

@@ -14,6 +14,10 @@
 
 namespace Tallyroot {
 
+// How results are written: as they always were, with what differs in each [*] result
+// (-details), or as JSON Lines (-json).
+enum class ResultStyle { kPlain, kDetails, kJson };
+
 class OutputWriter {
  public:
   // `redirected` is true when standard output is not a character device: the comparing
@@ -21,6 +25,12 @@ class OutputWriter {
   OutputWriter(platform::Console& console, platform::StandardOutput& standardOutput);
 
   bool redirected() const { return redirected_; }
+  ResultStyle style() const { return style_; }
+  bool json() const { return style_ == ResultStyle::kJson; }
+  void setStyle(ResultStyle style) { style_ = style; }
+  // A message that ends the run or reports a failure, with its line end: as it is, or under
+  // -json as the object {"message": text} so that standard output stays JSON Lines.
+  void printMessage(std::u16string_view text);
 
   // Formats and writes a result to standard output.
   void print(std::u16string_view format, FormatArgs args = {});
@@ -50,6 +60,7 @@ class OutputWriter {
   std::uint32_t writtenSinceMark_ = 0;
   bool lineOpen_ = false;  // the last result did not end with a line end
   ResultTally tally_;
+  ResultStyle style_ = ResultStyle::kPlain;
 };
 
 // Formats and writes straight to standard output; used before a writer exists.

@@ -1,5 +1,6 @@
 #include "actions/outputter.h"
 
+#include "actions/list_line.h"
 #include "actions/results.h"
 #include "base/catalogue.h"
 #include "base/element_paths.h"
@@ -14,7 +15,29 @@ Outputter::Outputter(OutputWriter* writer) : Action(writer) {
 bool Outputter::visitFolder(std::u16string_view root, std::u16string_view relative,
                             const ElementRecord&, std::uint32_t) {
   formatFullPath(pathBuffer, root, relative);
-  writer->print(u"%s\n", {ShownName{pathBuffer}});
+  if (writer->json()) {
+    printJsonElement(*writer, pathBuffer, u"*||");
+  } else {
+    writer->print(u"%s\n", {ShownName{pathBuffer}});
+  }
+  writer->markProgressStart();
+  return true;
+}
+
+bool Outputter::visitFileAsJson(FileDigestContext& digest, std::uint32_t* checksum,
+                                const ElementRecord& record) {
+  // The object is written once the file is read: a JSON line cannot be left open meanwhile.
+  writer->clearProgress();
+  writer->printConsole(u"%s", {message(kMsgProcessing)});
+  writer->printConsole(u"%s", {ShownName{pathBuffer}});
+  if (!digestFile(digest, pathBuffer, record, checksum)) {
+    if (!digestFailureEndsRun(digest, pathBuffer)) reportUnreadable(*writer, pathBuffer);
+    return false;
+  }
+  std::u16string line = u"*";
+  appendFileEnding(line, digest.type(), record, checksum);
+  writer->clearProgress();
+  printJsonElement(*writer, pathBuffer, line);
   writer->markProgressStart();
   return true;
 }
@@ -23,6 +46,7 @@ bool Outputter::visitFile(std::u16string_view root, std::u16string_view relative
                           FileDigestContext& digest, std::uint32_t* checksum,
                           const ElementRecord& record, std::uint32_t) {
   formatFullPath(pathBuffer, root, relative);
+  if (writer->json()) return visitFileAsJson(digest, checksum, record);
   // The path stands on screen while a large file is read.
   writer->print(u"%s", {ShownName{pathBuffer}});
   const std::int64_t length = static_cast<std::int64_t>(record.size());

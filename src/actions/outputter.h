@@ -22,6 +22,9 @@ class Outputter final : public Action {
  private:
   // Digests the file at pathBuffer; when it cannot be read, counts it and reports it in place
   // of its checksum.
+  // Under -json: one object per file, with its values.
+  bool visitFileAsJson(FileDigestContext& digest, std::uint32_t* checksum,
+                       const ElementRecord& record);
   bool digestOrReport(FileDigestContext& digest, const ElementRecord& record,
                       std::uint32_t* checksum);
 

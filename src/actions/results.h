@@ -22,9 +22,17 @@ void showProcessing(OutputWriter& writer, std::u16string_view fullPath);
 // [+] an element the stored list does not hold.
 void reportNew(OutputWriter& writer, std::u16string_view fullPath);
 // [-] a stored element the walk did not meet; `shownPath` names it as the current tree would.
-void reportMissing(OutputWriter& writer, std::u16string_view shownPath);
-// [*] an element whose line differs from its stored line.
-void reportModified(OutputWriter& writer, std::u16string_view fullPath);
+// `storedLine`, when known, gives the stored values under -json.
+void reportMissing(OutputWriter& writer, std::u16string_view shownPath,
+                   std::u16string_view storedLine = {});
+// [*] an element whose line differs from its stored line; under -details and -json the lines
+// tell what differs.
+void reportModified(OutputWriter& writer, std::u16string_view fullPath,
+                    std::u16string_view storedLine = {}, std::u16string_view currentLine = {});
+
+// Under -json, the object of a printed file or folder; `line` is its list line, whose values
+// it gives.
+void printJsonElement(OutputWriter& writer, std::u16string_view fullPath, std::u16string_view line);
 
 // [e] a file whose checksum cannot be computed.
 void reportUnreadable(OutputWriter& writer, std::u16string_view fullPath);
@@ -32,6 +40,10 @@ void reportUnreadable(OutputWriter& writer, std::u16string_view fullPath);
 // prints it before reading, so it stands on screen while a large file is read): the console
 // form finishes that line, the tagged form starts a line of its own.
 void reportUnreadableAfterPath(OutputWriter& writer, std::u16string_view fullPath);
+// A folder that cannot be listed: message 116 with the code as the walk reports it (`code`),
+// the system's words for `systemCode` on standard error, or an unreadable object under -json.
+void reportUnreadableFolder(OutputWriter& writer, std::u16string_view folderPath,
+                            std::uint32_t code, platform::ErrorCode systemCode);
 // A list that cannot be written: message 111 with the list's name as the user gave it and the
 // code of the failed write, the same on a terminal and redirected; no result line, which
 // would make the list pass for an element of the tree. Not counted, since the run fails on

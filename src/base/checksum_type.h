@@ -21,7 +21,7 @@ struct ChecksumTypeName {
 };
 
 // Every type with its name, in the order the names are tried; the usage message names the
-// first four in this order.
+// first four in this order, with sha256 after md5.
 inline constexpr ChecksumTypeName kChecksumTypeNames[] = {
     {ChecksumType::kCrc, u"crc"},       {ChecksumType::kMd5, u"md5"},
     {ChecksumType::kDate, u"date"},     {ChecksumType::kNone, u"none"},

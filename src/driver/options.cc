@@ -31,6 +31,8 @@ constexpr OptionRow kOptionTable[kOptionCount] = {
     {u"include", kOptionInclude, 0, 0, kNoLimit, 1, 1},
     {u"includefrom", kOptionIncludeFrom, 0, 0, kNoLimit, 1, 1},
     {u"threads", kOptionThreads, 0, 0, 1, 1, 1},
+    {u"details", kOptionDetails, 0, 0, kNoLimit, 0, 0},
+    {u"json", kOptionJson, 0, 0, kNoLimit, 0, 0},
 };
 
 }  // namespace

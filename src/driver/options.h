@@ -37,7 +37,10 @@ enum OptionId : std::uint16_t {
   kOptionInclude = 20,
   kOptionIncludeFrom = 21,
   kOptionThreads = 22,
-  kOptionCount = 23,
+  // How results are written: what differs in a [*] result; JSON Lines.
+  kOptionDetails = 23,
+  kOptionJson = 24,
+  kOptionCount = 25,
 };
 
 inline constexpr std::uint16_t kUnknownOption = 0xFFFF;

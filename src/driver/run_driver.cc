@@ -14,7 +14,9 @@
 #include "base/catalogue.h"
 #include "base/checksum_type.h"
 #include "base/exclude_file_text.h"
+#include "base/failure_notice.h"
 #include "base/glob_pattern.h"
+#include "base/json_text.h"
 #include "checksum/digest_ahead.h"
 #include "checksum/file_digest.h"
 #include "driver/options.h"
@@ -29,6 +31,7 @@
 #include "platform/path_style.h"
 #include "platform/standard_error.h"
 #include "platform/standard_output.h"
+#include "platform/system_words.h"
 #include "platform/virtual_memory.h"
 #include "walk/directory_parser.h"
 #include "walk/read_ahead_shedding.h"
@@ -71,6 +74,21 @@ bool parametersPresent(const CommandLine& commandLine) {
   return true;
 }
 
+// A message that ends the run before the walk: on standard output as always, and on standard
+// error as well when standard output is not a terminal.
+void refuse(std::u16string_view format, FormatArgs args) {
+  printStdout(format, args);
+  if (!failureNoticesEnabled()) return;
+  std::u16string text;
+  formatInto(text, format, args);
+  while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')) text.pop_back();
+  // A message of two lines ("...\n (0x2)") stays one line here.
+  for (char16_t& c : text) {
+    if (c == u'\n') c = u' ';
+  }
+  noteFailureText(text);
+}
+
 struct ResolvedPaths {
   std::vector<std::u16string> files;
   std::vector<std::u16string> folders;
@@ -91,15 +109,18 @@ ResolvedPaths resolvePaths(const CommandLine& commandLine,
       // Without a current directory a relative path names nothing; resolving it against any
       // other folder would walk or report what the user never named.
       printStdout(u"%s '%s' %s\n", {message(kMsgFileOrFolder), argument, message(kMsgNotFound)});
+      noteFailure(u"path", argument, platform::kErrorFileNotFound);
       paths.anyMissing = true;
       continue;
     }
     std::u16string resolved =
         resolvePathArgument(argument, currentFolders, platform::kNativePathStyle);
     platform::RecordHead head;
-    if (platform::queryFileAttributes(resolved, head) != platform::kErrorSuccess) {
+    if (const platform::ErrorCode error = platform::queryFileAttributes(resolved, head);
+        error != platform::kErrorSuccess) {
       printStdout(u"%s '%s' %s\n",
                   {message(kMsgFileOrFolder), ShownName{resolved}, message(kMsgNotFound)});
+      noteFailure(u"path", resolved, error);
       paths.anyMissing = true;
     } else if (head.isDirectory()) {
       removeTrailingSeparator(resolved, platform::kNativePathStyle);
@@ -156,6 +177,7 @@ bool collectExcludes(const CommandLine& commandLine, const std::vector<std::u16s
       const platform::ErrorCode error = readExcludeFile(path, excludes, include);
       if (error != platform::kErrorSuccess) {
         printStdout(u"%s '%s' (0x%x)\n", {message(kMsgCannotReadExcludes), path, error});
+        noteFailure(include ? u"include file" : u"exclude file", path, error);
         return false;
       }
     }
@@ -224,7 +246,7 @@ std::optional<int> answerWithoutWalking(CommandLine& commandLine,
                                         ChecksumType& checksumType) {
   if (commandLine.parse(arguments, nativeSwitches()) != ParseResult::kOk) {
     const ParsedArg& offending = commandLine.records().back();
-    printStdout(u"%s '%s'\n", {message(kMsgUnknownParameter), arguments[offending.params]});
+    refuse(u"%s '%s'\n", {message(kMsgUnknownParameter), arguments[offending.params]});
     return kExitFailure;
   }
   if (commandLine.row(kOptionHelp).occurrences != 0) {
@@ -237,26 +259,26 @@ std::optional<int> answerWithoutWalking(CommandLine& commandLine,
   }
   if (commandLine.row(kOptionVersion).occurrences != 0) {
     if (const std::optional<std::size_t> surplus = commandLine.firstSurplusWord()) {
-      printStdout(u"%s '%s'\n", {message(kMsgUnknownParameter), arguments[*surplus]});
+      refuse(u"%s '%s'\n", {message(kMsgUnknownParameter), arguments[*surplus]});
       return kExitFailure;
     }
     printStdout(u"%s", {versionLine()});
     return kExitSuccess;
   }
   if (commandLine.row(kOptionPaths).occurrences == 0) {
-    printStdout(u"%s\n", {message(kMsgNoPath)});
+    refuse(u"%s\n", {message(kMsgNoPath)});
     return kExitFailure;
   }
   if (occurrences(commandLine, kOptionCompare, kOptionCompareShort) > 1) {
-    printStdout(u"%s\n", {message(kMsgCompareTwice)});
+    refuse(u"%s\n", {message(kMsgCompareTwice)});
     return kExitFailure;
   }
   if (occurrences(commandLine, kOptionStore, kOptionStoreShort) > 1) {
-    printStdout(u"%s\n", {message(kMsgStoreTwice)});
+    refuse(u"%s\n", {message(kMsgStoreTwice)});
     return kExitFailure;
   }
   if (!parametersPresent(commandLine)) {
-    printStdout(u"%s\n", {message(kMsgNotEnoughParameters)});
+    refuse(u"%s\n", {message(kMsgNotEnoughParameters)});
     return kExitFailure;
   }
 
@@ -266,7 +288,7 @@ std::optional<int> answerWithoutWalking(CommandLine& commandLine,
   }
   const std::optional<ChecksumType> type = checksumTypeFromName(checksumName);
   if (!type) {
-    printStdout(u"%s\n", {message(kMsgUnknownChecksum)});
+    refuse(u"%s\n", {message(kMsgUnknownChecksum)});
     return kExitFailure;
   }
   checksumType = *type;
@@ -286,7 +308,7 @@ std::optional<int> answerWithoutWalking(CommandLine& commandLine,
   // typed after a switch). Checked after the checks above, so that each keeps its message,
   // and before any list file is opened or created.
   if (const std::optional<std::size_t> surplus = commandLine.firstSurplusWord()) {
-    printStdout(u"%s '%s'\n", {message(kMsgUnknownParameter), arguments[*surplus]});
+    refuse(u"%s '%s'\n", {message(kMsgUnknownParameter), arguments[*surplus]});
     return kExitFailure;
   }
   return std::nullopt;
@@ -303,6 +325,7 @@ bool openListFiles(const CommandLine& commandLine, const std::vector<std::u16str
         platform::File::openForReading(*comparePath, platform::Sharing::kExclusive, error);
     if (!lists.compare.isOpen()) {
       printStdout(u"%s\n (0x%x)", {message(kMsgCannotOpenList), error});
+      noteFailure(u"checksum list", *comparePath, error);
       return false;
     }
     lists.comparePath = *comparePath;
@@ -313,6 +336,7 @@ bool openListFiles(const CommandLine& commandLine, const std::vector<std::u16str
     lists.store = platform::File::createNew(*storePath, error);
     if (!lists.store.isOpen()) {
       printStdout(u"%s\n (0x%x)", {message(kMsgCannotCreateList), error});
+      noteFailure(u"new checksum list", *storePath, error);
       if (error == platform::kErrorFileExists) printStdout(u"   %s\n", {message(kMsgDeleteFirst)});
       return false;
     }
@@ -338,9 +362,14 @@ bool setUpRun(const CommandLine& commandLine, ListFiles& lists, const ExcludeSet
                     ? std::make_unique<platform::SilentConsole>()
                     : platform::openConsole();
   run.writer = std::make_unique<OutputWriter>(*run.console, platform::standardOutput());
+  if (commandLine.row(kOptionJson).occurrences != 0) {
+    run.writer->setStyle(ResultStyle::kJson);
+  } else if (commandLine.row(kOptionDetails).occurrences != 0) {
+    run.writer->setStyle(ResultStyle::kDetails);
+  }
   WalkContext& context = run.context;
   if (!context.arena.create(platform::pageSize())) {
-    printStdout(u"%s\n", {message(kMsgErrorOccurred)});
+    refuse(u"%s\n", {message(kMsgErrorOccurred)});
     return false;
   }
   run.action = createAction(*run.writer, lists);
@@ -395,13 +424,42 @@ int finishRun(const CommandLine& commandLine, const ListFiles& lists, Run& run, 
               const ExcludeSet& excludes, std::chrono::steady_clock::time_point started) {
   OutputWriter& writer = *run.writer;
   // The summary comes after the results and the progress text are gone, on standard error.
+  const auto counts = [&] {
+    return RunCounts{run.context.foldersListed, run.context.filesVisited, run.digest->bytesRead(),
+                     writer.tally(),
+                     std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - started)};
+  };
   const auto writeSummary = [&] {
     if (commandLine.row(kOptionSummary).occurrences == 0) return;
-    const RunCounts counts{run.context.foldersListed, run.context.filesVisited,
-                           run.digest->bytesRead(), writer.tally(),
-                           std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now() - started)};
-    platform::writeStandardError(summaryLine(counts));
+    std::u16string line = summaryLine(counts());
+    // The new list's digest, so that the list can be told apart from a copy or a later one.
+    if (const std::u16string sha = run.action->newListSha256(); !sha.empty()) {
+      line.pop_back();
+      appendFormatted(line, u", '%s' SHA-256: %s\n", {lists.storePath, sha});
+    }
+    platform::writeStandardError(line);
+  };
+  // Under -json the last object tells the counts, whether the run completed, and the new
+  // list's SHA-256.
+  const auto writeJsonEnd = [&](bool complete) {
+    if (!writer.json()) return;
+    const RunCounts totals = counts();
+    std::u16string object = u"{";
+    appendJsonText(object, u"summary", complete ? u"completed" : u"stopped");
+    appendJsonNumber(object, u"folders", totals.folders);
+    appendJsonNumber(object, u"files", totals.files);
+    appendJsonNumber(object, u"bytes_read", totals.bytesRead);
+    appendJsonNumber(object, u"new", totals.results.newElements);
+    appendJsonNumber(object, u"missing", totals.results.missingElements);
+    appendJsonNumber(object, u"modified", totals.results.modifiedElements);
+    appendJsonNumber(object, u"unreadable", totals.results.unreadableElements);
+    if (const std::u16string sha = run.action->newListSha256(); !sha.empty()) {
+      appendJsonName(object, u"new_list", lists.storePath);
+      appendJsonText(object, u"new_list_sha256", sha);
+    }
+    object.append(u"}\n");
+    writer.print(u"%s", {object});
   };
 
   if (!completed) {
@@ -409,16 +467,22 @@ int finishRun(const CommandLine& commandLine, const ListFiles& lists, Run& run, 
     // The progress text must not be left for the shell prompt to follow.
     writer.clearProgress();
     writer.endOpenLine();
+    writeJsonEnd(false);
     if (!writer.flush()) reportLostResults();
     writeSummary();
     return kExitFailure;
   }
 
   if (!lists.compare.isOpen() && !lists.store.isOpen()) {
-    if (!writer.redirected()) writer.print(u"\n");
+    if (writer.json()) {
+      writer.clearProgress();
+    } else if (!writer.redirected()) {
+      writer.print(u"\n");
+    }
   } else {
     writer.clearProgress();
   }
+  writeJsonEnd(true);
   // Results that could not be written (a full disk behind a redirection) make the run a
   // failure: a batch job must not take a truncated report for a complete one.
   const bool resultsWritten = writer.flush();
@@ -437,8 +501,11 @@ int finishRun(const CommandLine& commandLine, const ListFiles& lists, Run& run, 
 
 // The walk could not have the memory it needed: it stops there, like at any other failure.
 void reportOutOfMemory(OutputWriter& writer) {
+  noteFailureText(platform::errorText(platform::kErrorOutOfMemory));
   writer.clearProgress();
-  writer.print(u"%s (0x%x)\n", {message(kMsgErrorOccurred), kOutOfMemoryResult});
+  std::u16string text;
+  formatInto(text, u"%s (0x%x)\n", {message(kMsgErrorOccurred), kOutOfMemoryResult});
+  writer.printMessage(text);
   writer.markProgressStart();
 }
 
@@ -446,6 +513,9 @@ int runDriverUnguarded(const std::vector<std::u16string>& arguments) {
   const auto started = std::chrono::steady_clock::now();
   platform::selectUserLocale();
   loadMessages();
+  // Results that go to a file or a pipe hide a failure among them: it is told on standard
+  // error as well.
+  enableFailureNotices(!platform::standardOutputIsTerminal());
   if (arguments.empty()) {
     printStdout(u"%s", {message(kMsgUsage)});
     return kExitSuccess;
@@ -489,8 +559,9 @@ int runDriver(const std::vector<std::u16string>& arguments) {
     try {
       if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) {
         printStdout(u"%s (0x%x)\n", {message(kMsgErrorOccurred), kOutOfMemoryResult});
+        noteFailureText(platform::errorText(platform::kErrorOutOfMemory));
       } else {
-        printStdout(u"%s\n", {message(kMsgErrorOccurred)});
+        refuse(u"%s\n", {message(kMsgErrorOccurred)});
       }
     } catch (const std::exception&) {
     }

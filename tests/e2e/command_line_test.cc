@@ -47,7 +47,7 @@ TEST_F(CommandLineTest, ValidationMessagesAndExitCodes) {
       {{"d", sw("c"), "a", sw("compare"), "b", sw("s"), "x", sw("s"), "y"},
        "compare may appear a maximum of 1 time as a parameter\n"},
       {{"d", sw("checksum"), "CRC"},
-       "only 'crc', 'md5', 'date' or 'none' can be used as checksum\n"},
+       "only 'crc', 'md5', 'sha256', 'date' or 'none' can be used as checksum\n"},
       {{"d", sw("checksum")}, "not enough parameters\n"},
       {{"d", sw("store")}, "not enough parameters\n"},
       {{"d", sw("compare"), sw("hidden")}, "not enough parameters\n"},

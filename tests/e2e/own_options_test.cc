@@ -88,7 +88,9 @@ TEST_F(OwnOptionsTest, SummaryIsOneLineOnStandardError) {
   // folders: t and t/sub; files: a, b, n, c; bytes read: 7 + 3 + 5 + 3.
   const std::regex expected(
       "folders: 2, files: 4, bytes read: 18, new: 1, missing: 0, modified: 1, unreadable: 0, "
-      "time: [0-9]+\\.[0-9]{3} s" +
+      "time: [0-9]+\\.[0-9]{3} s"
+      // With a new list, its name and digest.
+      ", 't\\.lst' SHA-256: [0-9a-f]{64}" +
       // Standard error is not normalised: the Windows program writes it in text mode.
       std::string(targetIsWindows() ? "\r\n" : "\n"));
   EXPECT_TRUE(std::regex_match(summary, expected)) << summary;
@@ -182,7 +184,7 @@ TEST_F(OwnOptionsTest, WordsNoSwitchTakesEndTheRun) {
       // The checks of the original options keep their messages.
       {{sw("hidden"), "x"}, "at least one path must be specified\n"},
       {{"A", sw("checksum"), "bogus", "B"},
-       "only 'crc', 'md5', 'date' or 'none' can be used as checksum\n"},
+       "only 'crc', 'md5', 'sha256', 'date' or 'none' can be used as checksum\n"},
       {{"A", sw("store"), "x", "y", sw("s"), "z"},
        "store may appear a maximum of 1 time as a parameter\n"},
   };

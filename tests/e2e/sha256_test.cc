@@ -115,7 +115,8 @@ TEST_F(Sha256Test, OnlyTheExactNameSelectsIt) {
   for (const char* name : {"SHA256", "sha-256", "sha", "sha2561"}) {
     const RunResult result = run({"d", sw("checksum"), name});
     EXPECT_EQ(result.exitCode, 255) << name;
-    EXPECT_EQ(result.out, "only 'crc', 'md5', 'date' or 'none' can be used as checksum\n") << name;
+    EXPECT_EQ(result.out, "only 'crc', 'md5', 'sha256', 'date' or 'none' can be used as checksum\n")
+        << name;
   }
 }
 

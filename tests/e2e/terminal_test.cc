@@ -180,6 +180,24 @@ TEST_F(TerminalTest, FileReplacedByAFolderShowsBothResults) {
   EXPECT_EQ(screen.find("elementment"), std::string::npos) << screen;
 }
 
+// On a terminal a [*] result keeps its two-line form and -details adds what differs to its
+// second line; failures are on the screen already, so nothing goes to standard error.
+TEST_F(TerminalTest, DetailsOnScreenAndNoFailureNoticeOnATerminal) {
+  writeFile("t/a.txt", "abc");
+  ASSERT_EQ(run({"t", sw("checksum"), "none", sw("store"), "old.lst"}).exitCode, 0);
+  writeFile("t/a.txt", "abcd");
+  std::string raw;
+  const std::string screen = screenAfter(
+      program() + " t " + sw("checksum") + " none " + sw("compare") + " old.lst " + sw("details") +
+          " 2>err.txt; " + program() + " t " + sw("compare") + " nothere.lst 2>>err.txt",
+      raw);
+  EXPECT_NE(screen.find(shown("t/a.txt") + "\n   -> modified element (length 3 -> 4)\nfinished\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("could not open the checksum file"), std::string::npos) << screen;
+  EXPECT_EQ(readFile("err.txt"), "");
+}
+
 // Progress text much wider than the pane, in a run started at the bottom of a full screen so
 // that every result scrolls it: no row of progress may stay between the results.
 TEST_F(TerminalTest, LongProgressOnAScrollingScreenLeavesNoRows) {
