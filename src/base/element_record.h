@@ -35,10 +35,11 @@ struct ElementList;
 // A file's checksum slot: crc fills word 0, md5 words 0 to 3, sha256 all eight.
 inline constexpr std::size_t kChecksumWords = 8;
 
+// Two pointers an entry: a folder of a million files holds a million of them while it is
+// walked. A file's checksum lives only during its visit, in the walk's own slot.
 struct ElementEntry {
   ElementRecord* record = nullptr;
-  std::unique_ptr<ElementList> children;        // a folder's own elements; none for a file
-  std::uint32_t checksum[kChecksumWords] = {};  // a file's checksum as its visit leaves it
+  std::unique_ptr<ElementList> children;  // a folder's own elements; none for a file
 };
 
 struct ElementList {

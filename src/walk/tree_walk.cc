@@ -187,7 +187,7 @@ class FolderWalk {
     formatChildPath(elementPath_, relative_, record.nameView());
     if (!record.isDirectory()) {
       ++context_.filesVisited;
-      const bool visited = action.visitFile(root_, elementPath_, *context_.digest, entry.checksum,
+      const bool visited = action.visitFile(root_, elementPath_, *context_.digest, checksum_,
                                             record, pathIndexOf(context_));
       return !mustStopAfterFile(context_, visited);
     }
@@ -281,7 +281,8 @@ class FolderWalk {
   // folder on the chain being a beginning of it.
   std::u16string relative_;
   std::u16string elementPath_;  // the path below the root of the element being visited
-  std::u16string folderPath_;   // the full path of the folder being opened
+  std::uint32_t checksum_[kChecksumWords] = {};  // the checksum of the file being visited
+  std::u16string folderPath_;                    // the full path of the folder being opened
 };
 
 }  // namespace
@@ -309,10 +310,10 @@ bool walkFilePath(WalkContext& context, std::u16string_view path) {
   slot->name()[name.size()] = 0;
   appendElement(list, slot);
 
-  ElementEntry& entry = list.entries.back();
+  std::uint32_t checksum[kChecksumWords] = {};
   ++context.filesVisited;
-  const bool visited = context.action->visitFile(root, name, *context.digest, entry.checksum, *slot,
-                                                 pathIndexOf(context));
+  const bool visited =
+      context.action->visitFile(root, name, *context.digest, checksum, *slot, pathIndexOf(context));
   if (mustStopAfterFile(context, visited)) return false;
   appendPathRecord(context, 0, root);
   return true;

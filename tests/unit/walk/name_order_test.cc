@@ -41,16 +41,23 @@ class RecordBuffer {
     }
   }
 
-  // Entries in the given order, each carrying its index in its checksum and, for a folder,
-  // a children list, so that the test can tell whether whole entries move together.
+  // Entries in the given order; a folder's carries a children list marked with its index, so
+  // that the test can tell whether whole entries move together.
   std::vector<ElementEntry> entries() const {
     std::vector<ElementEntry> list(records_.size());
     for (std::size_t k = 0; k < records_.size(); ++k) {
       list[k].record = records_[k];
-      list[k].checksum[0] = static_cast<std::uint32_t>(k);
-      if (records_[k]->isDirectory()) list[k].children = std::make_unique<ElementList>();
+      if (records_[k]->isDirectory()) {
+        list[k].children = std::make_unique<ElementList>();
+        list[k].children->listedAs = {0, k};
+      }
     }
     return list;
+  }
+  // The index of a record in the order given.
+  std::size_t indexOf(const ElementRecord* record) const {
+    return static_cast<std::size_t>(std::find(records_.begin(), records_.end(), record) -
+                                    records_.begin());
   }
 
  private:
@@ -180,7 +187,7 @@ std::vector<std::u16string> randomNames(std::mt19937& random, std::size_t count,
 }
 
 // Sorts with sortElements and with std::stable_sort under compareNames: the paths must come
-// out in the same order, and every entry must move whole (record, checksum and children).
+// out in the same order, and every entry must move whole (record and children).
 void expectSortMatchesReference(const std::vector<std::u16string>& names) {
   RecordBuffer buffer(names);
   std::vector<ElementEntry> sorted = buffer.entries();
@@ -195,13 +202,15 @@ void expectSortMatchesReference(const std::vector<std::u16string>& names) {
 
   std::vector<bool> seen(names.size(), false);
   for (const ElementEntry& entry : sorted) {
-    const std::uint32_t index = entry.checksum[0];
+    const std::size_t index = buffer.indexOf(entry.record);
     ASSERT_LT(index, names.size());
     EXPECT_FALSE(seen[index]) << "an entry was duplicated";
     seen[index] = true;
-    EXPECT_EQ(entry.record->nameView(), names[index]) << "checksum and record were separated";
-    EXPECT_EQ(entry.children != nullptr, entry.record->isDirectory())
+    ASSERT_EQ(entry.children != nullptr, entry.record->isDirectory())
         << "children and record were separated";
+    if (entry.children) {
+      EXPECT_EQ(entry.children->listedAs.index, index) << "children and record were separated";
+    }
   }
 }
 
