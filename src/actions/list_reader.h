@@ -68,6 +68,8 @@ class ListReader {
   // When the list was refused for a line out of order: that line's number, counted from 1;
   // 0 otherwise.
   std::uint64_t outOfOrderLine() const { return outOfOrderLine_; }
+  // How many bytes of the list were read so far, a window ahead of the lines consumed.
+  std::uint64_t bytesRead() const { return bytesRead_; }
 
  private:
   // Where the parts of a line lie, counted from its first unit.
@@ -99,6 +101,7 @@ class ListReader {
   LineParts current_;
   std::uint64_t lineNumber_ = 1;  // the number of the line that is or will be current
   std::uint64_t outOfOrderLine_ = 0;
+  std::uint64_t bytesRead_ = 0;
   platform::ErrorCode error_ = platform::kErrorSuccess;
 };
 

@@ -20,7 +20,7 @@ void printResult(OutputWriter& writer, std::u16string_view tagged, std::u16strin
 
 void showProcessing(OutputWriter& writer, std::u16string_view fullPath) {
   writer.clearProgress();
-  writer.printConsole(u"%s", {message(kMsgProcessing)});
+  writer.printConsole(u"%s%s", {writer.progressFiguresText(), message(kMsgProcessing)});
   writer.printConsole(u"%s", {ShownName{fullPath}});
 }
 

@@ -31,6 +31,7 @@ constexpr OptionRow kOptionTable[kOptionCount] = {
     {u"include", kOptionInclude, 0, 0, kNoLimit, 1, 1},
     {u"includefrom", kOptionIncludeFrom, 0, 0, kNoLimit, 1, 1},
     {u"threads", kOptionThreads, 0, 0, 1, 1, 1},
+    {u"progress", kOptionProgress, 0, 0, kNoLimit, 0, 0},
 };
 
 }  // namespace

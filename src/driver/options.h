@@ -37,7 +37,9 @@ enum OptionId : std::uint16_t {
   kOptionInclude = 20,
   kOptionIncludeFrom = 21,
   kOptionThreads = 22,
-  kOptionCount = 23,
+  // Figures of the run in the progress text.
+  kOptionProgress = 23,
+  kOptionCount = 24,
 };
 
 inline constexpr std::uint16_t kUnknownOption = 0xFFFF;

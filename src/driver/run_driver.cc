@@ -338,6 +338,10 @@ bool setUpRun(const CommandLine& commandLine, ListFiles& lists, const ExcludeSet
                     ? std::make_unique<platform::SilentConsole>()
                     : platform::openConsole();
   run.writer = std::make_unique<OutputWriter>(*run.console, platform::standardOutput());
+  // The figures go with the results on a terminal; redirected results keep the plain progress.
+  if (commandLine.row(kOptionProgress).occurrences != 0 && !run.writer->redirected()) {
+    run.writer->showProgressFigures();
+  }
   WalkContext& context = run.context;
   if (!context.arena.create(platform::pageSize())) {
     printStdout(u"%s\n", {message(kMsgErrorOccurred)});

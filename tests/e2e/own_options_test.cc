@@ -163,6 +163,32 @@ TEST_F(OwnOptionsTest, ThreadsLeaveTheResultsAsTheyAre) {
   EXPECT_EQ(run({"t", sw("threads")}).out, "not enough parameters\n");
 }
 
+// -progress only adds to the progress text on a terminal: redirected, every result, list and
+// exit status is what it is without it, for a comparison with a new list and for a plain listing.
+TEST_F(OwnOptionsTest, ProgressLeavesRedirectedResultsAsTheyAre) {
+  storeBaseList();
+  writeBaseTree("t");
+  ASSERT_EQ(::unlink(hostPath("t/b.txt").c_str()), 0);
+  writeFile("t/a.txt", "changed");
+  writeFile("t/sub/new.txt", "n");
+  const std::vector<std::vector<std::string>> cases = {
+      {"t", sw("compare"), "base.lst", sw("store"), "LIST", sw("status")},
+      {"t", sw("checksum"), "sha256"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    std::vector<std::string> plain = arguments;
+    std::vector<std::string> withProgress = arguments;
+    for (std::string& word : plain) word = word == "LIST" ? "plain.lst" : word;
+    for (std::string& word : withProgress) word = word == "LIST" ? "progress.lst" : word;
+    withProgress.push_back(sw("progress"));
+    const RunResult usual = run(plain);
+    const RunResult progress = run(withProgress);
+    EXPECT_EQ(progress.exitCode, usual.exitCode) << arguments[1];
+    EXPECT_EQ(progress.raw, usual.raw) << arguments[1];
+    EXPECT_EQ(readFile("progress.lst"), readFile("plain.lst")) << arguments[1];
+  }
+}
+
 // Words that no switch takes are reported, not dropped; the checks of the original options come
 // first.
 TEST_F(OwnOptionsTest, WordsNoSwitchTakesEndTheRun) {
