@@ -23,7 +23,7 @@ _tallyroot() {
   if [[ "$cur" == -* ]]; then
     COMPREPLY=($(compgen -W "-store -compare -hidden -system -checksum -ignoreerror -status
       -summary -exclude -excludefrom -include -includefrom -threads -onefilesystem -nofollow
-      -quiet --help --version" -- "$cur"))
+      -quiet -progress --help --version" -- "$cur"))
     return
   fi
   COMPREPLY=($(compgen -f -- "$cur"))

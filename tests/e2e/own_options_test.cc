@@ -126,8 +126,9 @@ TEST_F(OwnOptionsTest, VersionAndLongHelp) {
   ASSERT_EQ(help.out.rfind(usage.out, 0), 0u) << help.out;
   const std::string more = help.out.substr(usage.out.size());
   // One line for each option of our own, in the target's switch syntax.
-  for (const char* name : {"status", "quiet", "summary", "exclude", "excludefrom", "onefilesystem",
-                           "nofollow", "version", "help", "include", "includefrom", "threads"}) {
+  for (const char* name :
+       {"status", "quiet", "summary", "exclude", "excludefrom", "onefilesystem", "nofollow",
+        "version", "help", "include", "includefrom", "threads", "progress"}) {
     EXPECT_NE(more.find("\n  " + sw(name) + " "), std::string::npos) << name << "\n" << more;
   }
   EXPECT_TRUE(more.ends_with("\n\n")) << more;
