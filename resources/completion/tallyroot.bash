@@ -24,7 +24,7 @@ _tallyroot() {
     # Every switch that --help lists, in its order, and the long forms of help and version.
     COMPREPLY=($(compgen -W "-store -compare -hidden -system -checksum -ignoreerror -status
       -quiet -summary -details -json -exclude -excludefrom -include -includefrom -threads
-      -onefilesystem -nofollow -version -help --help --version" -- "$cur"))
+      -progress -onefilesystem -nofollow -version -help --help --version" -- "$cur"))
     return
   fi
   COMPREPLY=($(compgen -f -- "$cur"))

@@ -9,7 +9,7 @@ namespace Tallyroot {
 
 void Action::enterFolder(std::u16string_view folderPath) {
   writer->clearProgress();
-  writer->printConsole(u"%s", {message(kMsgBrowsing)});
+  writer->printConsole(u"%s%s", {writer->progressFiguresText(), message(kMsgBrowsing)});
   writer->printConsole(u"%s", {ShownName{folderPath}});
 }
 

@@ -11,7 +11,10 @@ ListAction::ListAction(OutputWriter* writer, platform::File* compareHandle,
                        platform::File* storeHandle, std::u16string storePath,
                        std::u16string comparePath)
     : Action(writer), storePath_(std::move(storePath)) {
-  if (compareHandle != nullptr) merge_.emplace(*writer, compareHandle, std::move(comparePath));
+  if (compareHandle != nullptr) {
+    merge_.emplace(*writer, compareHandle, std::move(comparePath));
+    compareListBytes_ = compareHandle->length();
+  }
   if (storeHandle != nullptr) list_ = std::make_unique<ListWriter>(storeHandle);
   pathBuffer.reserve(kTextBufferUnits);
   lineBuffer.reserve(kTextBufferUnits);
@@ -19,6 +22,9 @@ ListAction::ListAction(OutputWriter* writer, platform::File* compareHandle,
 
 void ListAction::configure(const ActionSettings& settings) {
   if (!merge_) return;
+  if (ProgressFigures* figures = writer->progressFigures()) {
+    figures->followList(compareListBytes_, [this] { return merge_->listBytesRead(); });
+  }
   merge_->setExcludes(settings.excludes);
   merge_->expectChecksumType(settings.checksumType);
 }
@@ -116,6 +122,7 @@ bool ListAction::visitFile(std::u16string_view root, std::u16string_view relativ
     if (!digestFailureEndsRun(digest, pathBuffer)) reportUnreadable(*writer, pathBuffer);
     return false;
   }
+  writer->fileDone(record.size());
   appendFileEnding(lineBuffer, digest.type(), record, checksum);
   if (found == StoredListMerge::Seek::kFound) merge_->compareLines(root, pathBuffer, lineBuffer);
   storeLine();

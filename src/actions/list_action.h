@@ -73,6 +73,7 @@ class ListAction : public Action {
   std::optional<StoredListMerge> merge_;  // the stored list, when one is compared
   std::unique_ptr<ListWriter> list_;      // the new list, when one is written
   std::u16string storePath_;
+  std::uint64_t compareListBytes_ = 0;  // the stored list's length, 0 when unknown
   bool listErrorReported_ = false;
 };
 

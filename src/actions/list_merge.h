@@ -56,6 +56,8 @@ class StoredListMerge {
   // Stored lines that these patterns match (or lie in a folder they match) are passed over
   // silently: the walk left their elements out, so they are not missing.
   void setExcludes(const ExcludeSet* excludes) { excludes_ = excludes; }
+  // How many bytes of the stored list were read so far.
+  std::uint64_t listBytesRead() const { return reader_.bytesRead(); }
   // The run's checksum type: a list whose file lines carry another type's field is refused
   // once, naming both types, instead of every file being reported as modified.
   void expectChecksumType(ChecksumType type) { runType_ = type; }

@@ -59,6 +59,7 @@ bool ListReader::fill() {
     return false;
   }
   if (got == 0) endOfFile_ = true;
+  bytesRead_ += got;
   const std::size_t total = offset + got;
   unitsEnd_ += total / 2;
   if (total % 2 != 0) {

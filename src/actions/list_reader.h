@@ -71,6 +71,8 @@ class ListReader {
   // When the list was refused for its contents (kErrorInvalidData): the number of the line
   // that is not ours, out of order, or unfinished, counted from 1; 0 otherwise.
   std::uint64_t refusedLine() const { return refusedLine_; }
+  // How many bytes of the list were read so far, a window ahead of the lines consumed.
+  std::uint64_t bytesRead() const { return bytesRead_; }
 
  private:
   // Where the parts of a line lie, counted from its first unit.
@@ -103,6 +105,7 @@ class ListReader {
   std::uint64_t lineNumber_ = 1;  // the number of the line that is or will be current
   std::uint64_t outOfOrderLine_ = 0;
   std::uint64_t refusedLine_ = 0;
+  std::uint64_t bytesRead_ = 0;
   platform::ErrorCode error_ = platform::kErrorSuccess;
 };
 

@@ -53,6 +53,10 @@ void OutputWriter::markProgressStart() {
   writtenSinceMark_ = 0;
 }
 
+void OutputWriter::showProgressFigures() {
+  figures_ = std::make_unique<ProgressFigures>();
+}
+
 bool OutputWriter::flush() {
   standardOutput_.flush();
   return !standardOutput_.failed();

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "actions/progress_figures.h"
 #include "actions/result_tally.h"
 #include "base/format.h"
 #include "platform/console.h"
@@ -40,6 +42,18 @@ class OutputWriter {
   void clearProgress();
   // Takes the current cursor position as the new progress start.
   void markProgressStart();
+  // The progress text carries the figures of the run from now on (the -progress option).
+  void showProgressFigures();
+  // The figures, when they are shown; null otherwise.
+  ProgressFigures* progressFigures() { return figures_.get(); }
+  // The figures that start the progress text; empty when they are not shown.
+  std::u16string_view progressFiguresText() {
+    return figures_ ? figures_->text() : std::u16string_view{};
+  }
+  // A file was read through: counted in the figures, when they are shown.
+  void fileDone(std::uint64_t bytes) {
+    if (figures_) figures_->fileDone(bytes);
+  }
   // Writes everything buffered for standard output; false when some of the results could not
   // be written.
   bool flush();
@@ -61,6 +75,7 @@ class OutputWriter {
   bool lineOpen_ = false;  // the last result did not end with a line end
   ResultTally tally_;
   ResultStyle style_ = ResultStyle::kPlain;
+  std::unique_ptr<ProgressFigures> figures_;
 };
 
 // Formats and writes straight to standard output; used before a writer exists.

@@ -89,7 +89,10 @@ bool Outputter::visitFile(std::u16string_view root, std::u16string_view relative
 
 bool Outputter::digestOrReport(FileDigestContext& digest, const ElementRecord& record,
                                std::uint32_t* checksum) {
-  if (digestFile(digest, pathBuffer, record, checksum)) return true;
+  if (digestFile(digest, pathBuffer, record, checksum)) {
+    writer->fileDone(record.size());
+    return true;
+  }
   if (!digestFailureEndsRun(digest, pathBuffer, true))
     reportUnreadableAfterPath(*writer, pathBuffer);
   return false;

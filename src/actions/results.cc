@@ -91,7 +91,7 @@ void reportUnreadableFile(OutputWriter& writer, std::u16string_view fullPath, bo
 
 void showProcessing(OutputWriter& writer, std::u16string_view fullPath) {
   writer.clearProgress();
-  writer.printConsole(u"%s", {message(kMsgProcessing)});
+  writer.printConsole(u"%s%s", {writer.progressFiguresText(), message(kMsgProcessing)});
   writer.printConsole(u"%s", {ShownName{fullPath}});
 }
 

@@ -33,6 +33,7 @@ constexpr OptionRow kOptionTable[kOptionCount] = {
     {u"threads", kOptionThreads, 0, 0, 1, 1, 1},
     {u"details", kOptionDetails, 0, 0, kNoLimit, 0, 0},
     {u"json", kOptionJson, 0, 0, kNoLimit, 0, 0},
+    {u"progress", kOptionProgress, 0, 0, kNoLimit, 0, 0},
 };
 
 }  // namespace

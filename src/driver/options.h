@@ -40,7 +40,9 @@ enum OptionId : std::uint16_t {
   // How results are written: what differs in a [*] result; JSON Lines.
   kOptionDetails = 23,
   kOptionJson = 24,
-  kOptionCount = 25,
+  // Figures of the run in the progress text.
+  kOptionProgress = 25,
+  kOptionCount = 26,
 };
 
 inline constexpr std::uint16_t kUnknownOption = 0xFFFF;

@@ -367,6 +367,10 @@ bool setUpRun(const CommandLine& commandLine, ListFiles& lists, const ExcludeSet
   } else if (commandLine.row(kOptionDetails).occurrences != 0) {
     run.writer->setStyle(ResultStyle::kDetails);
   }
+  // The figures go with the results on a terminal; redirected results keep the plain progress.
+  if (commandLine.row(kOptionProgress).occurrences != 0 && !run.writer->redirected()) {
+    run.writer->showProgressFigures();
+  }
   WalkContext& context = run.context;
   if (!context.arena.create(platform::pageSize())) {
     refuse(u"%s\n", {message(kMsgErrorOccurred)});

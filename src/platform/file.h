@@ -50,6 +50,8 @@ class File {
   // Whether the bytes from `offset` on (up to `length` of them, at most the first MiB) are in
   // memory now, so that reading them waits for no disk; false where the system cannot tell.
   bool cachedAt(std::uint64_t offset, std::uint64_t length) const;
+  // The length of a regular file in bytes; 0 for a pipe or a device, whose length is unknown.
+  std::uint64_t length() const;
   // Writes all `size` bytes or fails.
   bool write(const void* data, std::uint32_t size, ErrorCode& error);
   void close();

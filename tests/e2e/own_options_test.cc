@@ -128,8 +128,9 @@ TEST_F(OwnOptionsTest, VersionAndLongHelp) {
   ASSERT_EQ(help.out.rfind(usage.out, 0), 0u) << help.out;
   const std::string more = help.out.substr(usage.out.size());
   // One line for each option of our own, in the target's switch syntax.
-  for (const char* name : {"status", "quiet", "summary", "exclude", "excludefrom", "onefilesystem",
-                           "nofollow", "version", "help", "include", "includefrom", "threads"}) {
+  for (const char* name :
+       {"status", "quiet", "summary", "exclude", "excludefrom", "onefilesystem", "nofollow",
+        "version", "help", "include", "includefrom", "threads", "progress"}) {
     EXPECT_NE(more.find("\n  " + sw(name) + " "), std::string::npos) << name << "\n" << more;
   }
   EXPECT_TRUE(more.ends_with("\n\n")) << more;
@@ -163,6 +164,32 @@ TEST_F(OwnOptionsTest, ThreadsLeaveTheResultsAsTheyAre) {
     EXPECT_EQ(refused.out, "unknown parameter '" + bad + "'\n") << bad;
   }
   EXPECT_EQ(run({"t", sw("threads")}).out, "not enough parameters\n");
+}
+
+// -progress only adds to the progress text on a terminal: redirected, every result, list and
+// exit status is what it is without it, for a comparison with a new list and for a plain listing.
+TEST_F(OwnOptionsTest, ProgressLeavesRedirectedResultsAsTheyAre) {
+  storeBaseList();
+  writeBaseTree("t");
+  ASSERT_EQ(::unlink(hostPath("t/b.txt").c_str()), 0);
+  writeFile("t/a.txt", "changed");
+  writeFile("t/sub/new.txt", "n");
+  const std::vector<std::vector<std::string>> cases = {
+      {"t", sw("compare"), "base.lst", sw("store"), "LIST", sw("status")},
+      {"t", sw("checksum"), "sha256"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    std::vector<std::string> plain = arguments;
+    std::vector<std::string> withProgress = arguments;
+    for (std::string& word : plain) word = word == "LIST" ? "plain.lst" : word;
+    for (std::string& word : withProgress) word = word == "LIST" ? "progress.lst" : word;
+    withProgress.push_back(sw("progress"));
+    const RunResult usual = run(plain);
+    const RunResult progress = run(withProgress);
+    EXPECT_EQ(progress.exitCode, usual.exitCode) << arguments[1];
+    EXPECT_EQ(progress.raw, usual.raw) << arguments[1];
+    EXPECT_EQ(readFile("progress.lst"), readFile("plain.lst")) << arguments[1];
+  }
 }
 
 // Words that no switch takes are reported, not dropped; the checks of the original options come

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <thread>
 
 #include "sandbox.h"
@@ -91,6 +92,37 @@ TEST_F(TerminalTest, RedirectedRunShowsOnlyFinishedOnScreen) {
   EXPECT_EQ(screen.find("[+]"), std::string::npos) << screen;
   EXPECT_NE(raw.find("processing"), std::string::npos);
   EXPECT_NE(readFile("differences.txt").find("[+] "), std::string::npos);
+}
+
+// With -progress the progress text starts with the run's figures: files and bytes read, the
+// rate and, in a comparison, the share of the stored list read; they go with the progress text.
+TEST_F(TerminalTest, ProgressFiguresShowWhileWorkingAndGoAtTheEnd) {
+  const std::string longName(150, 'L');
+  for (int k = 0; k < 30; ++k) writeFile("t/f" + std::to_string(k), std::string(1000, 'x'));
+  writeFile("t/" + longName, "long");
+  ASSERT_EQ(run({"t", sw("store"), "old.lst"}).exitCode, 0);
+  writeFile("t/f0", "changed");
+  std::string raw;
+  const std::string screen =
+      screenAfter(program() + " t " + sw("compare") + " old.lst " + sw("progress"), raw);
+  EXPECT_NE(screen.find(shown("t/f0") + "\n   -> modified element\nfinished\n"), std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("files |"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("processing"), std::string::npos) << screen;
+  const std::regex figures(R"(\[[0-9]+ files? \| [0-9.]+ (B|KiB) \| [0-9.]+ (B|KiB|MiB|GiB)/s )"
+                           R"(\| list [0-9]+%( \| [0-9:]+ left)?\] (browsing|processing))");
+  EXPECT_TRUE(std::regex_search(raw, figures)) << raw;
+  if (targetIsWindows()) return;  // the Windows console wraps a long line instead
+  // Cut to the 120 columns of the pane in the middle: the figures stay at its start.
+  int cut = 0;
+  for (std::size_t at = 0; (at = raw.find("\r[", at)) != std::string::npos;) {
+    const std::size_t end = raw.find("\x1b[K", at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - at - 1, 119u) << raw.substr(at, end - at);
+    if (raw.substr(at, end - at).find("...") != std::string::npos) ++cut;
+    at = end;
+  }
+  EXPECT_GE(cut, 1) << "the long name's progress was cut";
 }
 
 // Result lines show every name as it is named, as the progress line does: on Windows they go to

@@ -127,6 +127,12 @@ bool File::cachedAt(std::uint64_t offset, std::uint64_t length) const {
   return pagesCached(static_cast<int>(handle_), offset, length);
 }
 
+std::uint64_t File::length() const {
+  struct stat status {};
+  if (::fstat(static_cast<int>(handle_), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
 bool File::write(const void* data, std::uint32_t size, ErrorCode& error) {
   const int fd = static_cast<int>(handle_);
   return writeAll([fd](const char* next, std::size_t left) { return ::write(fd, next, left); },

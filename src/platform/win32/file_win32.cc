@@ -126,6 +126,15 @@ bool File::cachedAt(std::uint64_t /*offset*/, std::uint64_t /*length*/) const {
   return false;
 }
 
+std::uint64_t File::length() const {
+  LARGE_INTEGER size{};
+  if (::GetFileType(asHandle(handle_)) != FILE_TYPE_DISK ||
+      !::GetFileSizeEx(asHandle(handle_), &size) || size.QuadPart < 0) {
+    return 0;
+  }
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 bool File::write(const void* data, std::uint32_t size, ErrorCode& error) {
   const char* next = static_cast<const char*>(data);
   while (size > 0) {

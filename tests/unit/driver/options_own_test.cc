@@ -24,6 +24,7 @@ TEST(OptionsOwnRows, EveryNewSwitchIsFoundInBothSyntaxes) {
       {u"help", kOptionLongHelp},           {u"OneFileSystem", kOptionOneFileSystem},
       {u"nofollow", kOptionNoFollow},       {u"Include", kOptionInclude},
       {u"includefrom", kOptionIncludeFrom}, {u"threads", kOptionThreads},
+      {u"Progress", kOptionProgress},
   };
   for (const RowCase& c : cases) {
     for (const auto& [syntax, prefix] :
