@@ -12,7 +12,10 @@ namespace Tallyroot {
 
 StoredListMerge::StoredListMerge(OutputWriter& writer, platform::File* compareHandle,
                                  std::u16string listPath)
-    : writer_(writer), reader_(compareHandle), listPath_(std::move(listPath)) {}
+    : writer_(writer),
+      reader_(compareHandle),
+      keysAhead_(compareHandle),
+      listPath_(std::move(listPath)) {}
 
 ListReader::Status StoredListMerge::look() {
   if (typeMismatch_) return ListReader::Status::kInvalid;
@@ -230,6 +233,10 @@ void StoredListMerge::markStoredFiles(std::uint32_t pathIndex, const ElementEntr
                                       std::size_t count, std::vector<std::uint8_t>& stored) {
   stored.assign(count, 0);
   if (failed_) return;
+  if (keysAhead_.usable()) {
+    markWithCursor(pathIndex, entries, count, stored);
+    return;
+  }
   reader_.keysAhead(storedAhead_);
   // Both run in the same order: one pass pairs each file with its stored line, if any.
   std::size_t next = 0;  // the first stored key not yet passed
@@ -250,6 +257,32 @@ void StoredListMerge::markStoredFiles(std::uint32_t pathIndex, const ElementEntr
       stored[element] = 1;
       ++next;
     }
+  }
+}
+
+void StoredListMerge::markWithCursor(std::uint32_t pathIndex, const ElementEntry* entries,
+                                     std::size_t count, std::vector<std::uint8_t>& stored) {
+  if (count == 0) return;
+  // The walk is at the folder's first element: no key before it is asked about again.
+  fileKey_.clear();
+  appendListPath(fileKey_, entries[0].record->pathView());
+  keysAhead_.passBefore({pathIndex, fileKey_});
+  fileKeys_.clear();
+  for (std::size_t element = 0; element < count; ++element) {
+    const ElementRecord& record = *entries[element].record;
+    if (!record.isDirectory()) appendListPath(fileKeys_, record.pathView());
+    fileKeyEnds_.push_back(fileKeys_.size());
+  }
+  filePaths_.clear();
+  for (std::size_t element = 0, start = 0; element < count; start = fileKeyEnds_[element++]) {
+    if (fileKeyEnds_[element] != start)
+      filePaths_.push_back(
+          std::u16string_view(fileKeys_).substr(start, fileKeyEnds_[element] - start));
+  }
+  fileKeyEnds_.clear();
+  keysAhead_.markStored(pathIndex, filePaths_, fileMarks_);
+  for (std::size_t element = 0, file = 0; element < count; ++element) {
+    if (!entries[element].record->isDirectory()) stored[element] = fileMarks_[file++];
   }
 }
 

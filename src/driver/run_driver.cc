@@ -314,8 +314,20 @@ bool setUpRun(const CommandLine& commandLine, ListFiles& lists, const ExcludeSet
       return true;
     }
     // The digest workers may then read on into the folders listed ahead.
-    if (DigestAhead* ahead = run.digest->ahead(); ahead != nullptr && run.action->readsEveryFile())
-      context.listingAhead->digestFilesAhead(ahead, context.enumFlags, context.excludes);
+    // When the action reads only some files, it chooses them.
+    if (DigestAhead* ahead = run.digest->ahead();
+        ahead != nullptr && run.action->readsFilesAhead()) {
+      ListingAhead::FileChooser choose;
+      if (!run.action->readsEveryFile()) {
+        choose = [action = run.action.get()](std::uint32_t pathIndex,
+                                             const std::vector<std::u16string_view>& relatives,
+                                             std::vector<std::uint8_t>& toRead) {
+          action->markFilesAhead(pathIndex, relatives, toRead);
+        };
+      }
+      context.listingAhead->digestFilesAhead(ahead, context.enumFlags, context.excludes,
+                                             std::move(choose));
+    }
   }
   return true;
 }

@@ -50,6 +50,9 @@ class File {
   // Whether the bytes from `offset` on (up to `length` of them, at most the first MiB) are in
   // memory now, so that reading them waits for no disk; false where the system cannot tell.
   bool cachedAt(std::uint64_t offset, std::uint64_t length) const;
+  // Whether the file is a regular file on a disk, which readAt() can read at any offset (a
+  // pipe cannot be read that way).
+  bool isRegularFile() const;
   // Writes all `size` bytes or fails.
   bool write(const void* data, std::uint32_t size, ErrorCode& error);
   void close();

@@ -44,13 +44,15 @@ bool ListingAhead::stop() {
 }
 
 void ListingAhead::digestFilesAhead(DigestAhead* digest, std::uint32_t enumFlags,
-                                    const ExcludeSet* excludes) {
+                                    const ExcludeSet* excludes, FileChooser choose) {
   digest_ = digest;
+  choose_ = std::move(choose);
   enumFlags_ = enumFlags;
   if (excludes != nullptr) excludes_ = *excludes;
 }
 
-void ListingAhead::beginFolder(std::u16string_view root, const platform::FolderIdentity& identity,
+void ListingAhead::beginFolder(std::u16string_view root, std::uint32_t pathIndex,
+                               const platform::FolderIdentity& identity,
                                const ElementEntry* entries, std::size_t count) {
   std::size_t subfolders = 0;
   for (std::size_t i = 0; i < count; ++i) subfolders += entries[i].record->isDirectory() ? 1 : 0;
@@ -58,6 +60,7 @@ void ListingAhead::beginFolder(std::u16string_view root, const platform::FolderI
   folder->root.assign(root);
   folder->volume = identity.volume;
   folder->depth = depth_++;
+  folder->pathIndex = pathIndex;
   for (std::size_t i = 0, job = 0; i < count; ++i) {
     const ElementRecord& record = *entries[i].record;
     if (!record.isDirectory()) continue;
@@ -110,6 +113,17 @@ void ListingAhead::announceFiles(const Chain::Folder& folder, const Job& job,
   // In the walk's visiting order: the order of its sort, by the paths below the root.
   std::sort(files.begin(), files.end(),
             [](const auto& a, const auto& b) { return compareNames(a.relative, b.relative) < 0; });
+  if (choose_) {
+    chosenPaths_.clear();
+    for (const DigestAhead::ListedFile& file : files) chosenPaths_.push_back(file.relative);
+    choose_(folder.pathIndex, chosenPaths_, chosen_);
+    bool any = false;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      files[i].readAhead = chosen_[i] != 0;
+      any = any || files[i].readAhead;
+    }
+    if (!any) return;  // nothing to read ahead there: the walk announces the folder itself
+  }
   digest_->beginFolderAhead(folder.depth, folder.root,
                             std::u16string_view(prefix).substr(0, prefix.size() - 1), files);
 }

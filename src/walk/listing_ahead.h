@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,14 +35,23 @@ class ListingAhead {
   ListingAhead(const ListingAhead&) = delete;
   ListingAhead& operator=(const ListingAhead&) = delete;
 
+  // Marks 1 for each of a folder's files (paths below the root, in visiting order, of path
+  // argument `pathIndex`) that the walk will read; called on the lister's thread.
+  using FileChooser =
+      std::function<void(std::uint32_t pathIndex, const std::vector<std::u16string_view>& relatives,
+                         std::vector<std::uint8_t>& toRead)>;
   // The files of the folders listed ahead go to `digest`, filtered as the walk's own listing
-  // with `enumFlags` and `excludes` (may be null) filters them. Before the walk starts.
-  void digestFilesAhead(DigestAhead* digest, std::uint32_t enumFlags, const ExcludeSet* excludes);
+  // with `enumFlags` and `excludes` (may be null) filters them; of those, the ones `choose`
+  // marks are read ahead. Before the walk starts.
+  void digestFilesAhead(DigestAhead* digest, std::uint32_t enumFlags, const ExcludeSet* excludes,
+                        FileChooser choose);
 
   // The walk has sorted the folder `identity` below `root`: its subfolders will be entered in
   // this order.
-  void beginFolder(std::u16string_view root, const platform::FolderIdentity& identity,
-                   const ElementEntry* entries, std::size_t count);
+  // `pathIndex` numbers the path argument being walked.
+  void beginFolder(std::u16string_view root, std::uint32_t pathIndex,
+                   const platform::FolderIdentity& identity, const ElementEntry* entries,
+                   std::size_t count);
   // The walk leaves the innermost folder: what it did not take is dropped.
   void endFolder();
   // The listing of the subfolder `relative` (its path below the root) of the innermost folder,
@@ -66,6 +76,7 @@ class ListingAhead {
     std::u16string root;
     std::uint64_t volume = 0;
     std::size_t depth = 0;
+    std::uint32_t pathIndex = 0;
   };
   using Chain = ReadAheadChain<Job, FolderPlace>;
 
@@ -82,6 +93,9 @@ class ListingAhead {
   // A copy of its own: a set matches through a buffer of its own, and the walk uses the
   // original on its thread.
   ExcludeSet excludes_;
+  FileChooser choose_;
+  std::vector<std::u16string_view> chosenPaths_;  // the lister's thread only
+  std::vector<std::uint8_t> chosen_;              // the lister's thread only
   std::size_t depth_ = 0;           // folders the walk is inside; the walk's thread only
   std::u16string relativesBuffer_;  // announceFiles' paths; the lister's thread only
   Chain chain_;

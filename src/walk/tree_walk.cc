@@ -253,7 +253,8 @@ class FolderWalk {
       ahead->beginFolder(root_, folderPath_, entries, count, toRead.data());
     }
     if (context_.listingAhead)
-      context_.listingAhead->beginFolder(root_, context_.folderChain.back(), entries, count);
+      context_.listingAhead->beginFolder(root_, pathIndexOf(context_), context_.folderChain.back(),
+                                         entries, count);
     context_.action->listingSorted(entries, count);
     folder.announced = true;
   }
