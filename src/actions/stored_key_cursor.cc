@@ -116,8 +116,11 @@ void StoredKeyCursor::markStored(std::uint32_t pathIndex,
   stored.assign(paths.size(), 0);
   if (!usable_) return;
   std::lock_guard lock(mutex_);
+  std::size_t from = first_;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const ListKey file{pathIndex, paths[i]};
+    // Reading more may drop keys the walk passed: the place is kept relative to the walk's.
+    const std::size_t fromWalk = from - first_;
     // Read on until the keys held reach the file's; the files come in order, so a file
     // beyond the reach leaves the later ones beyond it too.
     while (keys_.empty() || compareKeys(keyAt(keys_.size() - 1), file) == KeyOrder::kCurrentFirst) {
@@ -127,8 +130,17 @@ void StoredKeyCursor::markStored(std::uint32_t pathIndex,
         break;
       }
     }
-    std::size_t low = first_;
+    // The folder's files lie close together among the keys, mostly right after each other: a
+    // few steps on from the file before usually find the place, a binary search does otherwise.
+    from = first_ + fromWalk;
+    std::size_t low = from;
     std::size_t high = keys_.size();
+    for (int step = 0; step < 4 && low < high; ++step, ++low) {
+      if (compareKeys(keyAt(low), file) != KeyOrder::kCurrentFirst) {
+        high = low;
+        break;
+      }
+    }
     while (low < high) {
       const std::size_t middle = low + (high - low) / 2;
       if (compareKeys(keyAt(middle), file) == KeyOrder::kCurrentFirst) {
@@ -137,6 +149,7 @@ void StoredKeyCursor::markStored(std::uint32_t pathIndex,
         high = middle;
       }
     }
+    from = low;
     if (low < keys_.size() && compareKeys(keyAt(low), file) == KeyOrder::kSame) stored[i] = 1;
   }
 }

@@ -64,5 +64,19 @@ TEST_F(CompareReadsTest, NewLargeFileAmongStoredOnes) {
   expectOnlyReported("t", "t.lst", "t/new.bin");
 }
 
+TEST_F(CompareReadsTest, NewLargeFileInAFolderListedAhead) {
+  // Folders after the walk's own are listed ahead and their stored files read ahead: the new
+  // file in one of them, between stored ones, is still only reported.
+  for (int i = 0; i < 8; ++i)
+    writeFile("t/a/f" + std::to_string(10 + i), std::string(1 << 20, 'a'));
+  for (const char* folder : {"b", "c", "d"}) {
+    writeFile(std::string("t/") + folder + "/a.txt", "a");
+    writeFile(std::string("t/") + folder + "/z.txt", std::string(70000, 'z'));
+  }
+  ASSERT_EQ(run({"t", sw("store"), shown("t.lst")}).exitCode, 0);
+  makeNewFile("t/c/new.bin");
+  expectOnlyReported("t", "t.lst", "t/c/new.bin");
+}
+
 }  // namespace
 }  // namespace e2e
