@@ -51,7 +51,7 @@ void ListingAhead::digestFilesAhead(DigestAhead* digest, std::uint32_t enumFlags
   if (excludes != nullptr) excludes_ = *excludes;
 }
 
-void ListingAhead::beginFolder(std::u16string_view root, std::uint32_t pathIndex,
+void ListingAhead::beginFolder(std::u16string_view root, std::uint32_t pathIndex, std::size_t depth,
                                const platform::FolderIdentity& identity,
                                const ElementEntry* entries, std::size_t count) {
   std::size_t subfolders = 0;
@@ -59,7 +59,7 @@ void ListingAhead::beginFolder(std::u16string_view root, std::uint32_t pathIndex
   auto folder = Chain::newFolder(subfolders);
   folder->root.assign(root);
   folder->volume = identity.volume;
-  folder->depth = depth_++;
+  folder->depth = depth;
   folder->pathIndex = pathIndex;
   for (std::size_t i = 0, job = 0; i < count; ++i) {
     const ElementRecord& record = *entries[i].record;
@@ -72,7 +72,6 @@ void ListingAhead::beginFolder(std::u16string_view root, std::uint32_t pathIndex
 
 void ListingAhead::endFolder() {
   chain_.leaveFolder();
-  --depth_;
 }
 
 void ListingAhead::announceFiles(const Chain::Folder& folder, const Job& job,

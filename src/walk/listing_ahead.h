@@ -48,8 +48,9 @@ class ListingAhead {
 
   // The walk has sorted the folder `identity` below `root`: its subfolders will be entered in
   // this order.
-  // `pathIndex` numbers the path argument being walked.
-  void beginFolder(std::u16string_view root, std::uint32_t pathIndex,
+  // `pathIndex` numbers the path argument being walked; `depth` counts the folders the walk
+  // is inside above this one.
+  void beginFolder(std::u16string_view root, std::uint32_t pathIndex, std::size_t depth,
                    const platform::FolderIdentity& identity, const ElementEntry* entries,
                    std::size_t count);
   // The walk leaves the innermost folder: what it did not take is dropped.
@@ -96,8 +97,7 @@ class ListingAhead {
   FileChooser choose_;
   std::vector<std::u16string_view> chosenPaths_;  // the lister's thread only
   std::vector<std::uint8_t> chosen_;              // the lister's thread only
-  std::size_t depth_ = 0;           // folders the walk is inside; the walk's thread only
-  std::u16string relativesBuffer_;  // announceFiles' paths; the lister's thread only
+  std::u16string relativesBuffer_;                // announceFiles' paths; the lister's thread only
   Chain chain_;
   std::thread lister_;
 };

@@ -199,7 +199,11 @@ std::vector<std::string> walk(const WalkCase& walkCase, bool listAhead) {
   context.digest = &digest;
   context.ignoreErrors = walkCase.ignoreErrors;
   if (!excludes.empty()) context.excludes = &excludes;
-  if (listAhead) context.listingAhead = std::make_unique<ListingAhead>(fileSystem);
+  std::unique_ptr<ReadAhead> readAhead;
+  if (listAhead) {
+    readAhead = std::make_unique<ReadAhead>(nullptr, std::make_unique<ListingAhead>(fileSystem));
+    context.readAhead = readAhead.get();
+  }
 
   const std::size_t arenaUsed = context.arena.used();
   const bool result = walkFolderPath(context, wide("R"));
