@@ -3,9 +3,10 @@
 // the files of a folder can be digested as soon as the walk enters it. Only the moment of
 // listing changes; the walk replays each listing exactly as the platform gave it.
 //
-// When every file the walk visits is read, the files of a folder listed ahead are handed to
-// the digest workers too, so that they can read on across folder boundaries: a folder holding
-// one large file keeps one worker busy while the others go on with the folders after it.
+// The files of a folder listed ahead are handed to the digest workers too (those the walk
+// will read: all of them, or those the action chooses, as a comparison chooses the stored
+// ones), so that they can read on across folder boundaries: a folder holding one large file
+// keeps one worker busy while the others go on with the folders after it.
 #pragma once
 
 #include <cstdint>
