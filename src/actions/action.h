@@ -49,6 +49,17 @@ class Action {
   // Whether every file visited is read, so that the files of folders not yet listed may be
   // read ahead too.
   virtual bool readsEveryFile() const { return true; }
+  // Whether some files of folders not yet listed may be read ahead: those markFilesAhead
+  // chooses.
+  virtual bool readsFilesAhead() const { return readsEveryFile(); }
+  // For the files of a folder listed ahead of the walk, by their paths below the root in
+  // visiting order: 1 for each file whose visit will read it. Called on the thread that lists
+  // ahead while the walk goes on with its own calls.
+  virtual void markFilesAhead(std::uint32_t /*pathIndex*/,
+                              const std::vector<std::u16string_view>& relatives,
+                              std::vector<std::uint8_t>& toRead) {
+    toRead.assign(relatives.size(), 1);
+  }
 
   // `relative`: the element's path below `root`; `record` holds its name.
   virtual bool visitFolder(std::u16string_view root, std::u16string_view relative,

@@ -99,6 +99,26 @@ void ListAction::markFilesToRead(std::uint32_t pathIndex, std::u16string_view fo
   }
 }
 
+void ListAction::markFilesAhead(std::uint32_t pathIndex,
+                                const std::vector<std::u16string_view>& relatives,
+                                std::vector<std::uint8_t>& toRead) {
+  if (readsEveryFile()) {
+    Action::markFilesAhead(pathIndex, relatives, toRead);
+    return;
+  }
+  // On the lister's thread: buffers of its own.
+  std::u16string keys;
+  std::vector<std::size_t> ends;
+  for (const std::u16string_view relative : relatives) {
+    appendListPath(keys, relative);
+    ends.push_back(keys.size());
+  }
+  std::vector<std::u16string_view> paths;
+  for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++])
+    paths.push_back(std::u16string_view(keys).substr(start, ends[i] - start));
+  merge_->markStoredAhead(pathIndex, paths, toRead);
+}
+
 bool ListAction::visitFolder(std::u16string_view root, std::u16string_view relative,
                              const ElementRecord& record, std::uint32_t pathIndex) {
   StoredListMerge::Seek found;

@@ -24,6 +24,10 @@ class ListAction : public Action {
                        std::vector<std::uint8_t>& toRead) override;
   // A comparison without a new list reads only the files the stored list holds.
   bool readsEveryFile() const override { return list_ != nullptr || !merge_; }
+  // Files ahead are chosen by the stored list's keys, when they can be read ahead of the merge.
+  bool readsFilesAhead() const override { return readsEveryFile() || merge_->marksAhead(); }
+  void markFilesAhead(std::uint32_t pathIndex, const std::vector<std::u16string_view>& relatives,
+                      std::vector<std::uint8_t>& toRead) override;
   bool visitFolder(std::u16string_view root, std::u16string_view relative,
                    const ElementRecord& record, std::uint32_t pathIndex) override;
   bool visitFile(std::u16string_view root, std::u16string_view relative, FileDigestContext& digest,

@@ -13,7 +13,10 @@ namespace Tallyroot {
 
 StoredListMerge::StoredListMerge(OutputWriter& writer, platform::File* compareHandle,
                                  std::u16string listPath)
-    : writer_(writer), reader_(compareHandle), listPath_(std::move(listPath)) {}
+    : writer_(writer),
+      reader_(compareHandle),
+      keysAhead_(compareHandle),
+      listPath_(std::move(listPath)) {}
 
 ListReader::Status StoredListMerge::look() {
   if (typeMismatch_) return ListReader::Status::kInvalid;
@@ -259,6 +262,10 @@ void StoredListMerge::markStoredFiles(std::uint32_t pathIndex, std::u16string_vi
                                       std::vector<std::uint8_t>& stored) {
   stored.assign(count, 0);
   if (failed_) return;
+  if (keysAhead_.usable()) {
+    markWithCursor(pathIndex, folder, entries, count, stored);
+    return;
+  }
   reader_.keysAhead(storedAhead_);
   // Both run in the same order: one pass pairs each file with its stored line, if any.
   std::size_t next = 0;  // the first stored key not yet passed
@@ -281,6 +288,39 @@ void StoredListMerge::markStoredFiles(std::uint32_t pathIndex, std::u16string_vi
       stored[element] = 1;
       ++next;
     }
+  }
+}
+
+void StoredListMerge::markWithCursor(std::uint32_t pathIndex, std::u16string_view folder,
+                                     const ElementEntry* entries, std::size_t count,
+                                     std::vector<std::uint8_t>& stored) {
+  if (count == 0) return;
+  // The keys of the folder's elements: the folder's path in list form, then each name.
+  const auto appendKeyPath = [folder](std::u16string& out, const ElementRecord& record) {
+    appendListPath(out, folder);
+    if (!folder.empty()) out.push_back(u'\\');
+    appendListPath(out, record.nameView());
+  };
+  // The walk is at the folder's first element: no key before it is asked about again.
+  fileKey_.clear();
+  appendKeyPath(fileKey_, *entries[0].record);
+  keysAhead_.passBefore({pathIndex, fileKey_});
+  fileKeys_.clear();
+  for (std::size_t element = 0; element < count; ++element) {
+    const ElementRecord& record = *entries[element].record;
+    if (!record.isDirectory()) appendKeyPath(fileKeys_, record);
+    fileKeyEnds_.push_back(fileKeys_.size());
+  }
+  filePaths_.clear();
+  for (std::size_t element = 0, start = 0; element < count; start = fileKeyEnds_[element++]) {
+    if (fileKeyEnds_[element] != start)
+      filePaths_.push_back(
+          std::u16string_view(fileKeys_).substr(start, fileKeyEnds_[element] - start));
+  }
+  fileKeyEnds_.clear();
+  keysAhead_.markStored(pathIndex, filePaths_, fileMarks_);
+  for (std::size_t element = 0, file = 0; element < count; ++element) {
+    if (!entries[element].record->isDirectory()) stored[element] = fileMarks_[file++];
   }
 }
 

@@ -14,6 +14,7 @@
 #include "actions/list_line.h"
 #include "actions/list_reader.h"
 #include "actions/output_writer.h"
+#include "actions/stored_key_cursor.h"
 #include "base/checksum_type.h"
 #include "base/element_record.h"
 
@@ -55,6 +56,14 @@ class StoredListMerge {
                        std::vector<std::uint8_t>& stored);
   // Stored lines that these patterns match (or lie in a folder they match) are passed over
   // silently: the walk left their elements out, so they are not missing.
+  // The same for files of folders listed ahead of the walk, given by their relative paths in
+  // list form in the walk's order; any thread.
+  void markStoredAhead(std::uint32_t pathIndex, const std::vector<std::u16string_view>& paths,
+                       std::vector<std::uint8_t>& stored) {
+    keysAhead_.markStored(pathIndex, paths, stored);
+  }
+  // Whether markStoredAhead can tell anything (the list is a file, not a pipe).
+  bool marksAhead() const { return keysAhead_.usable(); }
   void setExcludes(const ExcludeSet* excludes) { excludes_ = excludes; }
   // How many bytes of the stored list were read so far.
   std::uint64_t listBytesRead() const { return reader_.bytesRead(); }
@@ -64,6 +73,9 @@ class StoredListMerge {
 
  private:
   ListReader::Status look();
+  void markWithCursor(std::uint32_t pathIndex, std::u16string_view folder,
+                      const ElementEntry* entries, std::size_t count,
+                      std::vector<std::uint8_t>& stored);
   // Reports the current stored line as missing, unless the excludes left it out of the walk.
   void reportStoredLineMissing();
   void rememberRoot(std::u16string_view root, std::uint32_t pathIndex);
@@ -86,6 +98,7 @@ class StoredListMerge {
 
   OutputWriter& writer_;
   ListReader reader_;
+  StoredKeyCursor keysAhead_;  // the list's keys ahead of the reader, read by a cursor of its own
   std::u16string listPath_;
   std::u16string_view found_;
   std::vector<std::optional<std::u16string>> roots_;  // the root of every path index met so far
@@ -97,6 +110,10 @@ class StoredListMerge {
   std::u16string siblingKey_;
   std::vector<ListKey> storedAhead_;  // the reader's keys ahead
   std::u16string fileKey_;            // the relative path of a file in list form
+  std::u16string fileKeys_;           // the relative paths of a folder's files in list form
+  std::vector<std::size_t> fileKeyEnds_;
+  std::vector<std::u16string_view> filePaths_;
+  std::vector<std::uint8_t> fileMarks_;
   bool failed_ = false;
   const ExcludeSet* excludes_ = nullptr;
   std::optional<ChecksumType> runType_;  // none: not checked

@@ -17,7 +17,8 @@ constexpr char16_t kByteOrderMark = 0xFEFF;
 
 }  // namespace
 
-ListReader::ListReader(platform::File* file) : file_(file), window_(kWindowUnits) {}
+ListReader::ListReader(platform::File* file)
+    : file_(file), window_(kWindowUnits), positional_(file->isOpen() && file->isRegularFile()) {}
 
 ListReader::Status ListReader::refuse(platform::ErrorCode error) {
   error_ = error;
@@ -53,13 +54,17 @@ bool ListReader::fill() {
   }
   std::uint32_t got = 0;
   platform::ErrorCode error = platform::kErrorSuccess;
-  if (!file_->read(bytes + offset, static_cast<std::uint32_t>(room - offset), got, error)) {
+  const auto size = static_cast<std::uint32_t>(room - offset);
+  const bool read = positional_ ? file_->readAt(bytes + offset, size, fileOffset_, got, error)
+                                : file_->read(bytes + offset, size, got, error);
+  if (!read) {
     error_ = error;
     readFailed_ = true;
     return false;
   }
   if (got == 0) endOfFile_ = true;
   bytesRead_ += got;
+  fileOffset_ += got;
   const std::size_t total = offset + got;
   unitsEnd_ += total / 2;
   if (total % 2 != 0) {

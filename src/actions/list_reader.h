@@ -27,6 +27,16 @@ class ListReader {
  public:
   enum class Status { kLine, kEnd, kInvalid };
 
+  // Where the parts of a line lie, counted from its first unit.
+  struct LineParts {
+    std::size_t length = 0;  // with CR LF
+    std::size_t star = 0;    // the first '*'
+    std::size_t bar = 0;     // the first '|', the end of the key
+    std::uint32_t index = 0;
+  };
+  // Takes apart one line, given up to and with its line feed; false when it is not ours.
+  static bool parseLine(std::u16string_view line, LineParts& parts);
+
   // The window holds four of the longest lines; keysAhead() reaches three of them.
   static constexpr std::size_t kWindowUnits = 4 * kMaxListLineUnits;
   static constexpr std::size_t kAheadUnits = kWindowUnits - kMaxListLineUnits;
@@ -75,15 +85,6 @@ class ListReader {
   std::uint64_t bytesRead() const { return bytesRead_; }
 
  private:
-  // Where the parts of a line lie, counted from its first unit.
-  struct LineParts {
-    std::size_t length = 0;  // with CR LF
-    std::size_t star = 0;    // the first '*'
-    std::size_t bar = 0;     // the first '|', the end of the key
-    std::uint32_t index = 0;
-  };
-  // Takes apart one line, given up to and with its line feed; false when it is not ours.
-  static bool parseLine(std::u16string_view line, LineParts& parts);
   bool fill();
   // False when the line after the current one is ours but its key does not sort after the
   // current key.
@@ -92,6 +93,10 @@ class ListReader {
 
   platform::File* file_;
   std::vector<char16_t> window_;
+  // A list on disk is read at offsets of the reader's own, so that another cursor may read
+  // the same file ahead of it; a pipe is read as it comes.
+  const bool positional_;
+  std::uint64_t fileOffset_ = 0;
   std::size_t start_ = 0;      // first unit of the current line
   std::size_t unitsEnd_ = 0;   // units available in the window
   unsigned char oddByte_ = 0;  // the first half of a unit split by a read

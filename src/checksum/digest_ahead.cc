@@ -70,9 +70,11 @@ bool DigestAhead::sameFiles(const Folder& folder, const ElementEntry* entries, s
   for (std::size_t i = 0; i < count; ++i) {
     const ElementRecord& record = *entries[i].record;
     if (record.isDirectory()) continue;
-    if (file == folder.count || !toRead[i]) return false;
+    if (file == folder.count) return false;
     const Job& job = folder.jobs[file++];
     if (job.name != record.nameView() || job.length != record.size()) return false;
+    // Read ahead though the walk will not read it: not the list of files that was chosen.
+    if (job.readAhead && !toRead[i]) return false;
   }
   return file == folder.count;
 }
@@ -95,9 +97,17 @@ void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view rela
     folder.reset();
   }
   if (folder) {
-    // Jobs running or done stay as they are; the walk now finds them by its records.
+    // Jobs running or done stay as they are; the walk now finds them by its records. A file
+    // not chosen ahead that the walk will read may be read ahead from now on. The folder is
+    // out of the chain, so no worker looks at its jobs meanwhile.
     for (std::size_t i = 0, file = 0; i < count; ++i) {
-      if (!entries[i].record->isDirectory()) folder->jobs[file++].record = entries[i].record;
+      if (entries[i].record->isDirectory()) continue;
+      Job& job = folder->jobs[file++];
+      job.record = entries[i].record;
+      if (toRead[i] && !job.readAhead) {
+        job.readAhead = true;
+        folder->noneClaimableBefore = 0;
+      }
     }
   } else {
     std::size_t files = 0;
@@ -139,13 +149,16 @@ void DigestAhead::beginFolderAhead(std::size_t parentDepth, std::u16string_view 
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::size_t start = folder->names.size();
     folder->names.append(files[i].name);
-    placeFile(*folder, i, std::u16string_view(folder->names).substr(start), files[i].length);
+    placeFile(*folder, i, std::u16string_view(folder->names).substr(start), files[i].length)
+        .readAhead = files[i].readAhead;
   }
   // The first files of a folder the walk reaches later are hinted now: the workers may read
   // them before the walk gets there.
   const std::size_t hinted = std::min(files.size(), ReadAheadHints::kDistance);
-  for (std::size_t i = 0; i < hinted; ++i)
-    hintsAhead_.consider(root, relative, files[i].name, files[i].length, files[i].system);
+  for (std::size_t i = 0; i < hinted; ++i) {
+    if (files[i].readAhead)
+      hintsAhead_.consider(root, relative, files[i].name, files[i].length, files[i].system);
+  }
   folder->hinted = hinted;  // the walk's hints go on from there
   chain_.announceAhead(std::move(folder), parentDepth);
 }

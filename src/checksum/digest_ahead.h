@@ -52,7 +52,8 @@ class DigestAhead {
   struct ListedFile {
     std::u16string_view name;
     std::uint64_t length = 0;
-    bool system = false;  // neither file nor folder
+    bool system = false;    // neither file nor folder
+    bool readAhead = true;  // false: only the walk itself reads it, if it does
   };
   // The walk will enter `folder` (its path below `root`) later, inside the folder at `parentDepth`
   // of the chain of folders it is in: these are its files in visiting order, as a listing read

@@ -118,7 +118,10 @@ FileDigestContext::FileDigestContext(ChecksumType type) : type_(type) {
     buffer_ = std::make_unique<unsigned char[]>(kDigestBufferSize);
     const unsigned workers = digestWorkerCount();
     try {
-      if (workers > 0) ahead_ = std::make_unique<DigestAhead>(type, workers);
+      if (workers > 0) {
+        ownedAhead_ = std::make_unique<DigestAhead>(type, workers);
+        ahead_ = ownedAhead_.get();
+      }
     } catch (const std::bad_alloc&) {
       // Reading ahead is worth its memory only when there is memory to spare: without it
       // the walk reads every file itself, with the same results.
@@ -127,6 +130,10 @@ FileDigestContext::FileDigestContext(ChecksumType type) : type_(type) {
 }
 
 FileDigestContext::~FileDigestContext() = default;
+
+std::unique_ptr<DigestAhead> FileDigestContext::handOverAhead() {
+  return std::move(ownedAhead_);
+}
 
 std::unique_ptr<FileDigestContext> createDigestContext(ChecksumType type) {
   return std::make_unique<FileDigestContext>(type);

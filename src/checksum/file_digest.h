@@ -29,7 +29,10 @@ class FileDigestContext {
   ChecksumType type() const { return type_; }
   // Workers that digest the files of listed folders ahead of the walk; null with one core and
   // for the types that read no contents.
-  DigestAhead* ahead() const { return ahead_.get(); }
+  DigestAhead* ahead() const { return ahead_; }
+  // Hands the workers to the run's read-ahead, which stops them in order with what feeds
+  // them; it must outlive every digest this context makes.
+  std::unique_ptr<DigestAhead> handOverAhead();
   // Bytes of the files digested so far in this run (for the summary line).
   std::uint64_t bytesRead() const { return bytesRead_; }
   // Why the last digest that failed could not even open its file, when that is a trouble of
@@ -50,7 +53,8 @@ class FileDigestContext {
   std::unique_ptr<CCRC<unsigned int>> crc_;
   std::uint32_t bufferSize_ = 0;
   std::unique_ptr<unsigned char[]> buffer_;
-  std::unique_ptr<DigestAhead> ahead_;
+  std::unique_ptr<DigestAhead> ownedAhead_;  // until handed over
+  DigestAhead* ahead_ = nullptr;
   std::uint64_t bytesRead_ = 0;
   platform::ErrorCode runError_ = platform::kErrorSuccess;
   std::function<bool()> shedReadAhead_;

@@ -345,13 +345,15 @@ bool openListFiles(const CommandLine& commandLine, const std::vector<std::u16str
   return true;
 }
 
-// The objects of one walk, in the order they are made; they go in the reverse order.
+// The objects of one walk, in the order they are made; they go in the reverse order. The
+// read-ahead goes first: its threads use the action, the digest and the walk's records.
 struct Run {
   std::unique_ptr<platform::Console> console;
   std::unique_ptr<OutputWriter> writer;
   WalkContext context;
   std::unique_ptr<Action> action;
   std::unique_ptr<FileDigestContext> digest;
+  std::unique_ptr<ReadAhead> readAhead;
 };
 
 // Makes the console, the writer, the walk's context, the action and the digest. False when the
@@ -391,18 +393,31 @@ bool setUpRun(const CommandLine& commandLine, ListFiles& lists, const ExcludeSet
   run.action->configure({context.excludes, checksumType});
   context.digest = run.digest.get();
   context.ignoreErrors = occurrences(commandLine, kOptionIgnoreError, kOptionIgnoreErrorShort) != 0;
-  // With more than one core, subfolders are listed ahead of the walk.
+  // With more than one core, subfolders are listed ahead of the walk, and files are read
+  // ahead by the digest workers.
   if (digestWorkerCount() > 0) {
+    std::unique_ptr<ListingAhead> lister;
     try {
-      context.listingAhead = std::make_unique<ListingAhead>(
-          platformFileSystem(), (context.enumFlags & kEnumNoFollow) == 0);
+      lister = std::make_unique<ListingAhead>(platformFileSystem(),
+                                              (context.enumFlags & kEnumNoFollow) == 0);
     } catch (const std::bad_alloc&) {
       // No memory to spare for listing ahead: the walk lists every folder itself.
-      return true;
     }
-    // The digest workers may then read on into the folders listed ahead.
-    if (DigestAhead* ahead = run.digest->ahead(); ahead != nullptr && run.action->readsEveryFile())
-      context.listingAhead->digestFilesAhead(ahead, context.enumFlags, context.excludes);
+    run.readAhead = std::make_unique<ReadAhead>(run.digest->handOverAhead(), std::move(lister));
+    context.readAhead = run.readAhead.get();
+    // The digest workers may then read on into the folders listed ahead. When the action
+    // reads only some files, it chooses them.
+    if (run.action->readsFilesAhead()) {
+      ListingAhead::FileChooser choose;
+      if (!run.action->readsEveryFile()) {
+        choose = [action = run.action.get()](std::uint32_t pathIndex,
+                                             const std::vector<std::u16string_view>& relatives,
+                                             std::vector<std::uint8_t>& toRead) {
+          action->markFilesAhead(pathIndex, relatives, toRead);
+        };
+      }
+      run.readAhead->readListedFilesAhead(context.enumFlags, context.excludes, std::move(choose));
+    }
   }
   return true;
 }
@@ -492,6 +507,9 @@ int finishRun(const CommandLine& commandLine, const ListFiles& lists, Run& run, 
   const bool resultsWritten = writer.flush();
   reportUnmatchedPatterns(excludes);
   writeSummary();
+  // The read-ahead's threads end before what they use: the action, then the digest, go.
+  run.context.readAhead = nullptr;
+  run.readAhead.reset();
   run.action.reset();
   run.digest.reset();
   if (!resultsWritten) {

@@ -52,6 +52,9 @@ class File {
   bool cachedAt(std::uint64_t offset, std::uint64_t length) const;
   // The length of a regular file in bytes; 0 for a pipe or a device, whose length is unknown.
   std::uint64_t length() const;
+  // Whether the file is a regular file on a disk, which readAt() can read at any offset (a
+  // pipe cannot be read that way).
+  bool isRegularFile() const;
   // Writes all `size` bytes or fails.
   bool write(const void* data, std::uint32_t size, ErrorCode& error);
   void close();

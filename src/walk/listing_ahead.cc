@@ -44,13 +44,15 @@ bool ListingAhead::stop() {
 }
 
 void ListingAhead::digestFilesAhead(DigestAhead* digest, std::uint32_t enumFlags,
-                                    const ExcludeSet* excludes) {
+                                    const ExcludeSet* excludes, FileChooser choose) {
   digest_ = digest;
+  choose_ = std::move(choose);
   enumFlags_ = enumFlags;
   if (excludes != nullptr) excludes_ = *excludes;
 }
 
 void ListingAhead::beginFolder(std::u16string_view root, std::u16string_view relative,
+                               std::uint32_t pathIndex, std::size_t depth,
                                const platform::FolderIdentity& identity,
                                const ElementEntry* entries, std::size_t count) {
   std::size_t subfolders = 0;
@@ -58,7 +60,8 @@ void ListingAhead::beginFolder(std::u16string_view root, std::u16string_view rel
   auto folder = Chain::newFolder(subfolders);
   folder->root.assign(root);
   folder->volume = identity.volume;
-  folder->depth = depth_++;
+  folder->depth = depth;
+  folder->pathIndex = pathIndex;
   for (std::size_t i = 0, job = 0; i < count; ++i) {
     const ElementRecord& record = *entries[i].record;
     if (!record.isDirectory()) continue;
@@ -70,7 +73,6 @@ void ListingAhead::beginFolder(std::u16string_view root, std::u16string_view rel
 
 void ListingAhead::endFolder() {
   chain_.leaveFolder();
-  --depth_;
 }
 
 void ListingAhead::announceFiles(const Chain::Folder& folder, const Job& job,
@@ -97,6 +99,27 @@ void ListingAhead::announceFiles(const Chain::Folder& folder, const Job& job,
   // In the walk's visiting order: the order of its sort, by name.
   std::sort(files.begin(), files.end(),
             [](const auto& a, const auto& b) { return compareNames(a.name, b.name) < 0; });
+  if (choose_) {
+    // The chooser asks the paths below the root, as the walk's own folders give them.
+    std::u16string& paths = relativesBuffer_;
+    paths.clear();
+    std::vector<std::size_t> ends;
+    for (const DigestAhead::ListedFile& file : files) {
+      formatChildPath(matched, relative, file.name);
+      paths.append(matched);
+      ends.push_back(paths.size());
+    }
+    chosenPaths_.clear();
+    for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++])
+      chosenPaths_.push_back(std::u16string_view(paths).substr(start, ends[i] - start));
+    choose_(folder.pathIndex, chosenPaths_, chosen_);
+    bool any = false;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      files[i].readAhead = chosen_[i] != 0;
+      any = any || files[i].readAhead;
+    }
+    if (!any) return;  // nothing to read ahead there: the walk announces the folder itself
+  }
   digest_->beginFolderAhead(folder.depth, folder.root, relative, files);
 }
 

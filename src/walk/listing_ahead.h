@@ -3,12 +3,14 @@
 // the files of a folder can be digested as soon as the walk enters it. Only the moment of
 // listing changes; the walk replays each listing exactly as the platform gave it.
 //
-// When every file the walk visits is read, the files of a folder listed ahead are handed to
-// the digest workers too, so that they can read on across folder boundaries: a folder holding
-// one large file keeps one worker busy while the others go on with the folders after it.
+// The files of a folder listed ahead are handed to the digest workers too (those the walk
+// will read: all of them, or those the action chooses, as a comparison chooses the stored
+// ones), so that they can read on across folder boundaries: a folder holding one large file
+// keeps one worker busy while the others go on with the folders after it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,15 +36,23 @@ class ListingAhead {
   ListingAhead(const ListingAhead&) = delete;
   ListingAhead& operator=(const ListingAhead&) = delete;
 
+  // Marks 1 for each of a folder's files (paths below the root, in visiting order, of path
+  // argument `pathIndex`) that the walk will read; called on the lister's thread.
+  using FileChooser =
+      std::function<void(std::uint32_t pathIndex, const std::vector<std::u16string_view>& relatives,
+                         std::vector<std::uint8_t>& toRead)>;
   // The files of the folders listed ahead go to `digest`, filtered as the walk's own listing
-  // with `enumFlags` and `excludes` (may be null) filters them. Before the walk starts.
-  void digestFilesAhead(DigestAhead* digest, std::uint32_t enumFlags, const ExcludeSet* excludes);
+  // with `enumFlags` and `excludes` (may be null) filters them; of those, the ones `choose`
+  // marks are read ahead. Before the walk starts.
+  void digestFilesAhead(DigestAhead* digest, std::uint32_t enumFlags, const ExcludeSet* excludes,
+                        FileChooser choose);
 
   // The walk has sorted the folder `relative` below `root` (`identity` on its volume): its
-  // subfolders will be entered in this order.
-  void beginFolder(std::u16string_view root, std::u16string_view relative,
-                   const platform::FolderIdentity& identity, const ElementEntry* entries,
-                   std::size_t count);
+  // subfolders will be entered in this order. `pathIndex` numbers the path argument being
+  // walked; `depth` counts the folders the walk is inside above this one.
+  void beginFolder(std::u16string_view root, std::u16string_view relative, std::uint32_t pathIndex,
+                   std::size_t depth, const platform::FolderIdentity& identity,
+                   const ElementEntry* entries, std::size_t count);
   // The walk leaves the innermost folder: what it did not take is dropped.
   void endFolder();
   // The listing of the subfolder `name` of the innermost folder, if it was listed ahead
@@ -70,6 +80,7 @@ class ListingAhead {
     std::u16string root;
     std::uint64_t volume = 0;
     std::size_t depth = 0;
+    std::uint32_t pathIndex = 0;
   };
   using Chain = ReadAheadChain<Job, FolderPlace>;
 
@@ -88,8 +99,11 @@ class ListingAhead {
   // A copy of its own: a set matches through a buffer of its own, and the walk uses the
   // original on its thread.
   ExcludeSet excludes_;
-  std::size_t depth_ = 0;         // folders the walk is inside; the walk's thread only
   std::u16string matchedBuffer_;  // announceFiles' paths to match; the lister's thread only
+  FileChooser choose_;
+  std::vector<std::u16string_view> chosenPaths_;  // the lister's thread only
+  std::vector<std::uint8_t> chosen_;              // the lister's thread only
+  std::u16string relativesBuffer_;                // the chooser's paths; the lister's thread only
   Chain chain_;
   std::thread lister_;
 };

@@ -7,7 +7,6 @@
 #include "actions/action.h"
 #include "base/element_paths.h"
 #include "base/glob_pattern.h"
-#include "checksum/digest_ahead.h"
 #include "checksum/file_digest.h"
 #include "platform/interruption.h"
 #include "platform/path_style.h"
@@ -49,9 +48,7 @@ struct OpenFolder {
 void leaveFolder(WalkContext& context, OpenFolder& folder) {
   if (folder.announced) {
     context.action->listingDone();
-    // The lister first: it may still be handing the digest a subfolder of this folder.
-    if (context.listingAhead) context.listingAhead->endFolder();
-    if (DigestAhead* ahead = context.digest->ahead()) ahead->endFolder();
+    if (context.readAhead) context.readAhead->leaveFolder();
   }
   if (folder.entered) context.folderChain.pop_back();
   if (folder.holdsRecords) {
@@ -75,7 +72,7 @@ bool mustStopAfterFile(const WalkContext& context, bool visited) {
 std::int32_t openListing(WalkContext& context, std::u16string_view folderPath,
                          std::u16string_view name, ODirectoryParserW& reader) {
   std::unique_ptr<RecordedListing> recorded;
-  if (context.listingAhead && !name.empty()) recorded = context.listingAhead->take(name);
+  if (context.readAhead) recorded = context.readAhead->takeListing(name);
   const bool followLink = name.empty() || !(context.enumFlags & kEnumNoFollow);
   return reader.open(*context.fileSystem, folderPath, context.enumFlags, std::move(recorded),
                      followLink);
@@ -254,14 +251,13 @@ class FolderWalk {
   void announce(OpenFolder& folder) {
     const ElementEntry* entries = folder.list->entries.data();
     const std::size_t count = folder.list->entries.size();
-    if (DigestAhead* ahead = context_.digest->ahead()) {
+    if (ReadAhead* ahead = context_.readAhead) {
       std::vector<std::uint8_t> toRead;
-      context_.action->markFilesToRead(pathIndexOf(context_), relative_, entries, count, toRead);
-      ahead->beginFolder(root_, relative_, entries, count, toRead.data());
-    }
-    if (context_.listingAhead) {
-      context_.listingAhead->beginFolder(root_, relative_, context_.folderChain.back(), entries,
-                                         count);
+      if (ahead->readsFiles()) {
+        context_.action->markFilesToRead(pathIndexOf(context_), relative_, entries, count, toRead);
+      }
+      ahead->enterFolder(root_, relative_, pathIndexOf(context_), context_.folderChain.back(),
+                         entries, count, toRead.data());
     }
     context_.action->listingSorted(entries, count);
     folder.announced = true;

@@ -9,7 +9,7 @@
 #include "platform/directory_search.h"
 #include "walk/entry_store.h"
 #include "walk/file_system_view.h"
-#include "walk/listing_ahead.h"
+#include "walk/read_ahead.h"
 
 namespace Tallyroot {
 
@@ -30,8 +30,9 @@ struct WalkContext {
   bool ignoreErrors = false;
   // Elements of listings that these patterns match are left out of the walk; may be null.
   const ExcludeSet* excludes = nullptr;
-  // Lists subfolders ahead of the walk when more than one core can work; may be null.
-  std::unique_ptr<ListingAhead> listingAhead;
+  // Lists folders and reads files ahead of the walk when more than one core can work; may be
+  // null. Owned by the run.
+  ReadAhead* readAhead = nullptr;
   // The folders from the top folder of the current argument down to the one being walked,
   // so that a link back to one of them is not followed round and round.
   std::vector<platform::FolderIdentity> folderChain;

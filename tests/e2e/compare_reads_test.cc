@@ -28,21 +28,22 @@ class CompareReadsTest : public Sandbox {
   // Sparse, so that making it costs nothing while reading it would take seconds.
   static constexpr long long kNewFileSize = 4LL << 30;
 
-  void makeNewFile(const std::string& relative) {
+  void makeNewFile(const std::string& relative, long long size = kNewFileSize) {
     writeFile(relative, "");
-    ASSERT_EQ(::truncate(hostPath(relative).c_str(), kNewFileSize), 0);
+    ASSERT_EQ(::truncate(hostPath(relative).c_str(), size), 0);
   }
 
   // Compares `tree` with the list and checks that the new file was not read.
   void expectOnlyReported(const std::string& tree, const std::string& list,
-                          const std::string& newFile) {
+                          const std::string& newFile, long long newFileSize = kNewFileSize,
+                          long long storedBytes = 0) {
     const long long before = bytesReadSoFar();
     ASSERT_GE(before, 0) << "no read counter in /proc/self/io";
     const RunResult result = run({tree, sw("compare"), shown(list)});
     const long long read = bytesReadSoFar() - before;
     EXPECT_EQ(result.exitCode, 0) << result.out;
     EXPECT_EQ(result.out, "[+] " + shown(newFile) + "\n");
-    EXPECT_LT(read, kNewFileSize / 4) << "the new file was read";
+    EXPECT_LT(read, storedBytes + newFileSize / 4) << "the new file was read";
   }
 };
 
@@ -62,6 +63,22 @@ TEST_F(CompareReadsTest, NewLargeFileAmongStoredOnes) {
   ASSERT_EQ(run({"t", sw("store"), shown("t.lst")}).exitCode, 0);
   makeNewFile("t/new.bin");
   expectOnlyReported("t", "t.lst", "t/new.bin");
+}
+
+TEST_F(CompareReadsTest, NewLargeFileInAFolderListedAhead) {
+  // While one thread reads the large file, the other reads on into the folders after it,
+  // listed ahead: the new file in one of them, between stored ones, is still only reported.
+  constexpr long long kLarge = 48 << 20;
+  writeFile("t/a/large", std::string(kLarge, 'a'));
+  // Small enough to lie within the bytes read ahead of the walk.
+  constexpr long long kSize = 24 << 20;
+  for (const char* folder : {"b", "c", "d"}) {
+    writeFile(std::string("t/") + folder + "/a.txt", "a");
+    writeFile(std::string("t/") + folder + "/z.txt", std::string(70000, 'z'));
+  }
+  ASSERT_EQ(run({"t", sw("store"), shown("t.lst")}).exitCode, 0);
+  makeNewFile("t/c/new.bin", kSize);
+  expectOnlyReported("t", "t.lst", "t/c/new.bin", kSize, kLarge);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ namespace {
 // the chain of links goes round in circles) is no failure of its folder: it is examined as
 // what it is itself, an entry of its own. ENOENT then means that the entry itself is gone.
 int examineEntry(int folderFd, const char* name, struct statx& info) {
-  constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
+  constexpr unsigned kMask = kStatxFields;
   if (::statx(folderFd, name, AT_STATX_SYNC_AS_STAT, kMask, &info) == 0) return 0;
   const int followFailure = errno;
   if (::statx(folderFd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, kMask, &info) != 0) {

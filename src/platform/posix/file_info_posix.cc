@@ -14,7 +14,7 @@ namespace Tallyroot::platform {
 ErrorCode queryFileAttributes(std::u16string_view path, RecordHead& head) {
   const std::string bytes = encodePath(path);
   struct statx info;
-  if (statxLongPath(bytes, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
+  if (statxLongPath(bytes, AT_STATX_SYNC_AS_STAT, kStatxFields, &info) != 0) {
     return errorCodeFromErrno(errno);
   }
   const std::size_t slash = bytes.find_last_of('/');

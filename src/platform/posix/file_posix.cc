@@ -123,6 +123,11 @@ bool File::readAt(void* buffer, std::uint32_t size, std::uint64_t offset, std::u
                       bytesRead, error);
 }
 
+bool File::isRegularFile() const {
+  struct stat info;
+  return ::fstat(static_cast<int>(handle_), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool File::cachedAt(std::uint64_t offset, std::uint64_t length) const {
   return pagesCached(static_cast<int>(handle_), offset, length);
 }

@@ -20,7 +20,9 @@ void fillHeadFromStatx(const struct statx& info, std::string_view name, RecordHe
   head.ftCreationTime = (info.stx_mask & STATX_BTIME)
                             ? fileTimeFromUnix(info.stx_btime.tv_sec, info.stx_btime.tv_nsec)
                             : FileTime{};
-  head.ftLastAccessTime = fileTimeFromUnix(info.stx_atime.tv_sec, info.stx_atime.tv_nsec);
+  head.ftLastAccessTime = (info.stx_mask & STATX_ATIME)
+                              ? fileTimeFromUnix(info.stx_atime.tv_sec, info.stx_atime.tv_nsec)
+                              : FileTime{};
   head.ftLastWriteTime = fileTimeFromUnix(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
   // A folder has no length of its own, as on Windows.
   head.setSize(isFolder ? 0 : info.stx_size);

@@ -121,6 +121,10 @@ bool File::readAt(void* buffer, std::uint32_t size, std::uint64_t offset, std::u
   return true;
 }
 
+bool File::isRegularFile() const {
+  return ::GetFileType(asHandle(handle_)) == FILE_TYPE_DISK;
+}
+
 // Windows offers no cheap question whether a file's pages are cached.
 bool File::cachedAt(std::uint64_t /*offset*/, std::uint64_t /*length*/) const {
   return false;

@@ -130,6 +130,15 @@ TEST_F(ParallelDigestTest, EveryActionAndTypeMatchesTheOneThreadRun) {
   writeAll(root_ / "tree" / "f1" / "s0" / "file0", "changed");
   fs::remove(root_ / "tree" / "f2" / "s1" / "file1");
   writeAll(root_ / "tree" / "f3" / "new-file", "new");
+  // And among the files of folders listed ahead of the walk, where the workers read ahead
+  // only the files the stored list holds: new files first and last in their folders, a
+  // whole folder gone, a file of another length, one of the same length changed.
+  writeAll(root_ / "tree" / "f4" / "s0" / "aaa-new", std::string(5000, 'n'));
+  writeAll(root_ / "tree" / "f4" / "s2" / "zzz-new", "new");
+  fs::remove_all(root_ / "tree" / "f5" / "s1");
+  writeAll(root_ / "tree" / "f5" / "s2" / "file2", "other length");
+  writeAll(root_ / "tree" / "f5" / "s0" / "file3",
+           std::string(static_cast<std::size_t>((5 * 977 + 3 * 131) % 9000), 'Q'));
 
   for (const char* type : {"crc", "md5"}) {
     SCOPED_TRACE(type);

@@ -55,7 +55,7 @@ TEST(ListingAheadTest, WideSubfoldersAreListedAheadOnlyUpToTheEntryBound) {
   CountingFileSystem fileSystem(tree);
 
   ListingAhead ahead(fileSystem);
-  ahead.beginFolder(fake::wide("r"), u"", {1, 1}, entries.data(), entries.size());
+  ahead.beginFolder(fake::wide("r"), u"", 0, 0, {1, 1}, entries.data(), entries.size());
   EXPECT_EQ(listingsWhenSettled(ahead, fileSystem), 2)
       << "the first subfolder, and one more within the bound";
   // The walk takes the first: the lister may hold one more.

@@ -200,7 +200,11 @@ std::vector<std::string> walk(const WalkCase& walkCase, bool listAhead) {
   context.digest = &digest;
   context.ignoreErrors = walkCase.ignoreErrors;
   if (!excludes.empty()) context.excludes = &excludes;
-  if (listAhead) context.listingAhead = std::make_unique<ListingAhead>(fileSystem);
+  std::unique_ptr<ReadAhead> readAhead;
+  if (listAhead) {
+    readAhead = std::make_unique<ReadAhead>(nullptr, std::make_unique<ListingAhead>(fileSystem));
+    context.readAhead = readAhead.get();
+  }
 
   const std::size_t arenaUsed = context.arena.used();
   const bool result = walkFolderPath(context, wide("R"));
@@ -245,7 +249,11 @@ TEST(TreeWalkDepthTest, RecordsOfADeepChainTakeMemoryInProportionToItsDepth) {
     context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath;
     context.action = &action;
     context.digest = &digest;
-    if (listAhead) context.listingAhead = std::make_unique<ListingAhead>(fileSystem);
+    std::unique_ptr<ReadAhead> readAhead;
+    if (listAhead) {
+      readAhead = std::make_unique<ReadAhead>(nullptr, std::make_unique<ListingAhead>(fileSystem));
+      context.readAhead = readAhead.get();
+    }
     std::size_t deepest = 0;
     std::size_t files = 0;
     action.onVisit = [&](const std::string& visited) {
