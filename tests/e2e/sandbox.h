@@ -62,5 +62,7 @@ std::string commandOutput(const std::string& command);
 // A list line's bytes: UTF-8 text to UTF-16 little-endian.
 std::string utf16le(const std::string& utf8);
 std::string fromUtf16le(const std::string& bytes);
+// Appends the code point `c` to `out` in UTF-8 (a surrogate's value, too, as three bytes).
+void appendUtf8(std::string& out, char32_t c);
 
 }  // namespace e2e
