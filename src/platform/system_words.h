@@ -15,6 +15,10 @@ namespace Tallyroot::platform {
 // system has no text for it.
 std::u16string errorText(ErrorCode code);
 
+// "error 0x<code>" in lowercase hexadecimal without leading zeros: what errorText says when
+// the system has no words for a code. Shared by both platforms.
+std::u16string errorCodeText(ErrorCode code);
+
 // True when standard output is a terminal (a console), not a file, a pipe or a device.
 bool standardOutputIsTerminal();
 

@@ -123,17 +123,7 @@ std::u16string errorText(ErrorCode code) {
     const char* words = std::strerror(number);
     if (words != nullptr && *words != '\0') return decodeText(words);
   }
-  std::u16string text = u"error 0x";
-  constexpr char16_t kDigits[] = u"0123456789abcdef";
-  bool started = false;
-  for (int shift = 28; shift >= 0; shift -= 4) {
-    const unsigned digit = (code >> shift) & 15;
-    if (digit != 0 || started || shift == 0) {
-      text.push_back(kDigits[digit]);
-      started = true;
-    }
-  }
-  return text;
+  return errorCodeText(code);
 }
 
 bool standardOutputIsTerminal() {

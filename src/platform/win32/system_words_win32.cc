@@ -17,17 +17,7 @@ std::u16string errorText(ErrorCode code) {
   while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' '))
     text.pop_back();
   if (!text.empty()) return text;
-  text = u"error 0x";
-  constexpr char16_t kDigits[] = u"0123456789abcdef";
-  bool started = false;
-  for (int shift = 28; shift >= 0; shift -= 4) {
-    const unsigned digit = (code >> shift) & 15;
-    if (digit != 0 || started || shift == 0) {
-      text.push_back(kDigits[digit]);
-      started = true;
-    }
-  }
-  return text;
+  return errorCodeText(code);
 }
 
 bool standardOutputIsTerminal() {
