@@ -76,9 +76,9 @@ TEST(ChecksumField, EveryTypeFitsItsOwnFieldAndNoOther) {
       {ChecksumType::kDate, u"1d9c0e9f0a1b2c3,1d9c0e9f0a1b2c4", true},
       {ChecksumType::kNone, u"", false},
   };
-  ASSERT_EQ(std::size(fields), std::size(kChecksumTypeNames)) << "a type without a field here";
+  ASSERT_EQ(std::size(fields), std::size(kChecksumTypes)) << "a type without a field here";
   for (const OwnField& own : fields) {
-    for (const ChecksumTypeName& form : kChecksumTypeNames) {
+    for (const ChecksumTypeInfo& form : kChecksumTypes) {
       EXPECT_EQ(fitsChecksumField(form.type, own.field, own.present), form.type == own.type)
           << "field of "
           << std::string(checksumTypeName(own.type).begin(), checksumTypeName(own.type).end())
