@@ -17,8 +17,8 @@ class FileDigestContext;
 
 // What a run tells its action besides the constructor's arguments.
 struct ActionSettings {
-  const ExcludeSet* excludes = nullptr;            // patterns that left elements out of the walk
-  ChecksumType checksumType = ChecksumType::kMd5;  // the run's checksum type
+  const ExcludeSet* excludes = nullptr;              // patterns that left elements out of the walk
+  ChecksumType checksumType = kDefaultChecksumType;  // the run's checksum type
 };
 
 class Action {

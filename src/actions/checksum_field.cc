@@ -1,5 +1,9 @@
 #include "actions/checksum_field.h"
 
+#include "actions/list_line.h"
+#include "base/catalogue.h"
+#include "base/format.h"
+
 namespace Tallyroot {
 namespace {
 
@@ -15,68 +19,83 @@ bool hexRun(std::u16string_view text, std::size_t minimum, std::size_t maximum) 
   return true;
 }
 
-bool fitsNone(std::u16string_view, bool present) {
-  return !present;
+// The words of a digest, each "%08x", the type's separator between them.
+void appendWords(std::u16string& out, const ChecksumTypeInfo& entry,
+                 const std::uint32_t* checksum) {
+  for (std::size_t word = 0; word < entry.words; ++word) {
+    if (word != 0) out.append(entry.wordSeparator);
+    appendFormatted(out, u"%08x", {checksum[word]});
+  }
 }
 
-// "%08x"
-bool fitsCrc(std::u16string_view field, bool present) {
-  return present && hexRun(field, 8, 8);
-}
-
-// "%08x %08x %08x %08x"
-bool fitsMd5(std::u16string_view field, bool present) {
-  if (!present || field.size() != 35) return false;
-  for (std::size_t group = 0; group < 4; ++group) {
-    if (!hexRun(field.substr(group * 9, 8), 8, 8)) return false;
-    if (group < 3 && field[group * 9 + 8] != u' ') return false;
+// The words as appendWords writes them: lowercase hexadecimal only.
+bool fitsWords(const ChecksumTypeInfo& entry, std::u16string_view field) {
+  const std::size_t separator = entry.wordSeparator.size();
+  if (field.size() != longestFieldUnits(entry)) return false;
+  for (std::size_t word = 0; word < entry.words; ++word) {
+    const std::size_t start = word * (8 + separator);
+    if (!hexRun(field.substr(start, 8), 8, 8)) return false;
+    if (word + 1 < entry.words && field.substr(start + 8, separator) != entry.wordSeparator)
+      return false;
   }
   return true;
 }
 
-// 64 lowercase hexadecimal digits: the eight words of a SHA-256 digest.
-bool fitsSha256(std::u16string_view field, bool present) {
-  return present && hexRun(field, 64, 64);
-}
-
 // "%I64x,%I64x": creation and modification time.
-bool fitsDate(std::u16string_view field, bool present) {
-  const std::size_t comma = field.find(u',');
-  return present && comma != std::u16string_view::npos && hexRun(field.substr(0, comma), 1, 16) &&
+bool fitsTimes(std::u16string_view field) {
+  const std::size_t comma = field.find(kTimesSeparator);
+  return comma != std::u16string_view::npos && hexRun(field.substr(0, comma), 1, 16) &&
          hexRun(field.substr(comma + 1), 1, 16);
 }
 
 }  // namespace
 
+void appendStoredField(std::u16string& line, ChecksumType type, const ElementRecord& record,
+                       const std::uint32_t* checksum) {
+  const ChecksumTypeInfo& entry = checksumTypeInfo(type);
+  if (entry.form == ChecksumForm::kNothing) return;
+  line.push_back(kFieldSeparator);
+  if (entry.form == ChecksumForm::kWords) {
+    appendWords(line, entry, checksum);
+  } else {
+    appendFormatted(line, u"%I64x,%I64x",
+                    {record.ftCreationTime.ticks(), record.ftLastWriteTime.ticks()});
+  }
+}
+
+void appendShownField(std::u16string& text, ChecksumType type, const ElementRecord& record,
+                      const std::uint32_t* checksum) {
+  const ChecksumTypeInfo& entry = checksumTypeInfo(type);
+  if (entry.form == ChecksumForm::kWords) {
+    appendFormatted(text, u" -> %s: ", {message(kMsgChecksum)});
+    appendWords(text, entry, checksum);
+  } else if (entry.form == ChecksumForm::kTimes) {
+    appendFormatted(text, u" -> %s: %I64x -> %s: %I64x",
+                    {message(kMsgCreated), record.ftCreationTime.ticks(), message(kMsgModified),
+                     record.ftLastWriteTime.ticks()});
+  }
+}
+
 bool fitsChecksumField(ChecksumType type, std::u16string_view field, bool present) {
-  switch (type) {
-    case ChecksumType::kCrc:
-      return fitsCrc(field, present);
-    case ChecksumType::kMd5:
-      return fitsMd5(field, present);
-    case ChecksumType::kSha256:
-      return fitsSha256(field, present);
-    case ChecksumType::kDate:
-      return fitsDate(field, present);
-    case ChecksumType::kNone:
-      return fitsNone(field, present);
+  const ChecksumTypeInfo& entry = checksumTypeInfo(type);
+  switch (entry.form) {
+    case ChecksumForm::kNothing:
+      return !present;
+    case ChecksumForm::kWords:
+      return present && fitsWords(entry, field);
+    case ChecksumForm::kTimes:
+      return present && fitsTimes(field);
   }
   return false;
 }
 
 std::optional<ChecksumType> otherStoredType(std::u16string_view fileLine, ChecksumType runType) {
-  std::u16string_view rest = fileLine;
-  while (!rest.empty() && (rest.back() == u'\n' || rest.back() == u'\r')) rest.remove_suffix(1);
-  const std::size_t lengthBar = rest.find(u'|');
-  if (lengthBar == std::u16string_view::npos) return std::nullopt;
-  rest.remove_prefix(lengthBar + 1);
-  const std::size_t fieldBar = rest.find(u'|');
-  const bool present = fieldBar != std::u16string_view::npos;
-  const std::u16string_view field = present ? rest.substr(fieldBar + 1) : std::u16string_view();
-  if (fitsChecksumField(runType, field, present)) return std::nullopt;
+  const ListLineText line = splitListLine(fileLine);
+  if (!line.hasKeyEnd) return std::nullopt;
+  if (fitsChecksumField(runType, line.field, line.hasField)) return std::nullopt;
   // The forms exclude one another, so the order in which they are tried does not matter.
-  for (const ChecksumTypeName& other : kChecksumTypeNames) {
-    if (fitsChecksumField(other.type, field, present)) return other.type;
+  for (const ChecksumTypeInfo& other : kChecksumTypes) {
+    if (fitsChecksumField(other.type, line.field, line.hasField)) return other.type;
   }
   return std::nullopt;
 }

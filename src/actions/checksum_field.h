@@ -1,13 +1,28 @@
-// The checksum field of a stored file line, by checksum type: what each type writes there, so
-// that a list stored with one type is not compared field by field with another.
+// The checksum field of a file line, by checksum type: how each type writes its value in a
+// list and on screen, and whether a stored field has the form a type writes, so that a list
+// stored with one type is not compared field by field with another. Every rule follows the
+// type's entry in kChecksumTypes.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/checksum_type.h"
+#include "base/element_record.h"
 
 namespace Tallyroot {
+
+// Appends the field of a file line as the list holds it: '|' and the value, or nothing for a
+// type without a field. `checksum` holds the digest's words.
+void appendStoredField(std::u16string& line, ChecksumType type, const ElementRecord& record,
+                       const std::uint32_t* checksum);
+
+// Appends what the screen shows of the value after the length: " -> Checksum: <words>",
+// " -> Created: <time> -> Modified: <time>", or nothing.
+void appendShownField(std::u16string& text, ChecksumType type, const ElementRecord& record,
+                      const std::uint32_t* checksum);
 
 // True when `field` (the text after the length, without its '|') has the form that `type`
 // writes; `present` is false for a line that ends after the length.

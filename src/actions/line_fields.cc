@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "actions/list_line.h"
 #include "base/format.h"
 
 namespace Tallyroot {
@@ -66,23 +67,18 @@ std::u16string isoTime(std::uint64_t ticks) {
 }
 
 LineFields splitLineFields(std::u16string_view line) {
-  while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r')) line.remove_suffix(1);
+  const ListLineText text = splitListLine(line);
   LineFields fields;
-  const std::size_t star = line.find(u'*');
-  const std::size_t bar = line.find(u'|');
-  if (bar == std::u16string_view::npos) return fields;
-  fields.path = line.substr(star == std::u16string_view::npos ? 0 : star + 1,
-                            bar - (star == std::u16string_view::npos ? 0 : star + 1));
-  std::u16string_view rest = line.substr(bar + 1);
-  if (rest.starts_with(u"|")) {
+  if (!text.hasKeyEnd) return fields;
+  fields.path = text.path;
+  if (text.folder) {
     fields.folder = true;
     return fields;
   }
-  const std::size_t nextBar = rest.find(u'|');
-  fields.length = parseNumber(rest.substr(0, nextBar), 10);
-  if (nextBar == std::u16string_view::npos) return fields;
-  const std::u16string_view value = rest.substr(nextBar + 1);
-  if (const std::size_t comma = value.find(u','); comma != std::u16string_view::npos) {
+  fields.length = parseNumber(text.length, 10);
+  if (!text.hasField) return fields;
+  const std::u16string_view value = text.field;
+  if (const std::size_t comma = value.find(kTimesSeparator); comma != std::u16string_view::npos) {
     fields.created = timeField(value.substr(0, comma));
     fields.modified = timeField(value.substr(comma + 1));
     return fields;

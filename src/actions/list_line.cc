@@ -1,9 +1,30 @@
 #include "actions/list_line.h"
 
+#include "actions/checksum_field.h"
 #include "base/case_folding.h"
 #include "base/format.h"
 
 namespace Tallyroot {
+
+namespace {
+
+bool isDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+
+// The digits of a path index at the start of `text`: returns how many there are, and sets
+// `index` to their value, or to kMaxPathIndex + 1 for a value beyond kMaxPathIndex.
+std::size_t takePathIndex(std::u16string_view text, std::uint64_t& index) {
+  index = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && isDigit(text[i]); ++i) {
+    if (index <= kMaxPathIndex) index = index * 10 + (text[i] - u'0');
+  }
+  if (index > kMaxPathIndex) index = kMaxPathIndex + 1;
+  return i;
+}
+
+}  // namespace
 
 void appendFolderEnding(std::u16string& line) {
   line.append(u"||\r\n");
@@ -11,42 +32,92 @@ void appendFolderEnding(std::u16string& line) {
 
 void appendFileEnding(std::u16string& line, ChecksumType checksumType, const ElementRecord& record,
                       const std::uint32_t* checksum) {
-  const std::int64_t length = static_cast<std::int64_t>(record.size());
-  switch (checksumType) {
-    case ChecksumType::kCrc:
-      appendFormatted(line, u"|%I64i|%08x\r\n", {length, checksum[0]});
-      break;
-    case ChecksumType::kMd5:
-      appendFormatted(line, u"|%I64i|%08x %08x %08x %08x\r\n",
-                      {length, checksum[0], checksum[1], checksum[2], checksum[3]});
-      break;
-    case ChecksumType::kSha256:
-      appendFormatted(line, u"|%I64i|%08x%08x%08x%08x%08x%08x%08x%08x\r\n",
-                      {length, checksum[0], checksum[1], checksum[2], checksum[3], checksum[4],
-                       checksum[5], checksum[6], checksum[7]});
-      break;
-    case ChecksumType::kDate:
-      appendFormatted(line, u"|%I64i|%I64x,%I64x\r\n",
-                      {length, record.ftCreationTime.ticks(), record.ftLastWriteTime.ticks()});
-      break;
-    case ChecksumType::kNone:
-      appendFormatted(line, u"|%I64i\r\n", {length});
-      break;
-  }
+  appendFormatted(line, u"|%I64i", {static_cast<std::int64_t>(record.size())});
+  appendStoredField(line, checksumType, record, checksum);
+  line.append(u"\r\n");
 }
 
 bool isFolderLine(std::u16string_view line) {
   return line.find(u"||") != std::u16string_view::npos;
 }
 
+bool parseListLine(std::u16string_view line, ListLineParts& parts) {
+  // index digits, '*', relative path, '|', rest, CR LF
+  const std::size_t length = line.size();
+  if (length > kMaxListLineUnits) return false;
+  std::uint64_t index = 0;
+  const std::size_t i = takePathIndex(line, index);
+  if (index > kMaxPathIndex) return false;
+  if (i == 0 || i >= length || line[i] != kIndexSeparator) return false;
+  const std::size_t bar = line.find(kFieldSeparator, i + 1);
+  if (bar == std::u16string_view::npos || bar == i + 1) return false;
+  if (length < 2 || line[length - 2] != u'\r') return false;
+  parts.length = length;
+  parts.star = i;
+  parts.bar = bar;
+  parts.index = static_cast<std::uint32_t>(index);
+  return true;
+}
+
+ListLineText splitListLine(std::u16string_view line) {
+  while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r')) line.remove_suffix(1);
+  ListLineText text;
+  const std::size_t star = line.find(kIndexSeparator);
+  const std::size_t bar = line.find(kFieldSeparator);
+  if (bar == std::u16string_view::npos) return text;
+  text.hasKeyEnd = true;
+  const std::size_t pathStart = star == std::u16string_view::npos ? 0 : star + 1;
+  text.path = line.substr(pathStart, bar - pathStart);
+  const std::u16string_view rest = line.substr(bar + 1);
+  const std::size_t lengthEnd = rest.find(kFieldSeparator);
+  text.folder = lengthEnd == 0;
+  text.length = rest.substr(0, lengthEnd);
+  text.hasField = lengthEnd != std::u16string_view::npos;
+  if (text.hasField) text.field = rest.substr(lengthEnd + 1);
+  return text;
+}
+
 ListKey splitListKey(std::u16string_view key) {
   ListKey parts;
-  std::size_t i = 0;
-  for (; i < key.size() && key[i] >= u'0' && key[i] <= u'9'; ++i) {
-    if (parts.index < 0xFFFFFFFFFFull) parts.index = parts.index * 10 + (key[i] - u'0');
-  }
+  const std::size_t i = takePathIndex(key, parts.index);
   parts.path = key.substr(i < key.size() ? i + 1 : i);
   return parts;
+}
+
+ListLineScan::ListLineScan(std::u16string_view text, bool listStart) : text_(text) {
+  // A byte-order mark is not ours, but it is harmless: it is skipped.
+  if (listStart && !text.empty() && text[0] == kByteOrderMark) position_ = 1;
+  lineStart_ = position_;
+}
+
+ListLineScan::Step ListLineScan::next() {
+  lineStart_ = position_;
+  const std::u16string_view rest = text_.substr(position_);
+  const std::size_t lineFeed = rest.find(u'\n');
+  if (lineFeed == std::u16string_view::npos)
+    return rest.size() >= kMaxListLineUnits ? Step::kTooLong : Step::kIncomplete;
+  if (!parseListLine(rest.substr(0, lineFeed + 1), parts_)) return Step::kNotOurs;
+  position_ += parts_.length;
+  return Step::kLine;
+}
+
+ListKey ListLineScan::key() const {
+  return {parts_.index, text_.substr(lineStart_ + parts_.star + 1, parts_.bar - parts_.star - 1)};
+}
+
+std::size_t SplitUnitCarry::putBack(unsigned char* bytes) {
+  if (!waiting_) return 0;
+  bytes[0] = byte_;
+  waiting_ = false;
+  return 1;
+}
+
+std::size_t SplitUnitCarry::takeUnits(const unsigned char* bytes, std::size_t total) {
+  if (total % 2 != 0) {
+    byte_ = bytes[total - 1];
+    waiting_ = true;
+  }
+  return total / 2;
 }
 
 namespace {
@@ -58,7 +129,7 @@ class Levels {
   explicit Levels(std::u16string_view path) : path_(path), done_(path.empty()) {}
   bool done() const { return done_; }
   std::u16string_view next() {
-    const std::size_t separator = path_.find(u'\\', at_);
+    const std::size_t separator = path_.find(kLevelSeparator, at_);
     const std::size_t end = separator == std::u16string_view::npos ? path_.size() : separator;
     const std::u16string_view name = path_.substr(at_, end - at_);
     if (separator == std::u16string_view::npos) {

@@ -11,12 +11,6 @@ namespace Tallyroot {
 static_assert(std::endian::native == std::endian::little,
               "lists are UTF-16 little-endian and are read in place");
 
-namespace {
-
-constexpr char16_t kByteOrderMark = 0xFEFF;
-
-}  // namespace
-
 ListReader::ListReader(platform::File* file)
     : file_(file), window_(kWindowUnits), positional_(file->isOpen() && file->isRegularFile()) {}
 
@@ -45,13 +39,8 @@ bool ListReader::fill() {
     start_ = 0;
   }
   auto* bytes = reinterpret_cast<unsigned char*>(window_.data() + unitsEnd_);
-  std::size_t room = (window_.size() - unitsEnd_) * sizeof(char16_t);
-  std::size_t offset = 0;
-  if (hasOddByte_) {
-    bytes[0] = oddByte_;
-    offset = 1;
-    hasOddByte_ = false;
-  }
+  const std::size_t room = (window_.size() - unitsEnd_) * sizeof(char16_t);
+  const std::size_t offset = carry_.putBack(bytes);
   std::uint32_t got = 0;
   platform::ErrorCode error = platform::kErrorSuccess;
   const auto size = static_cast<std::uint32_t>(room - offset);
@@ -65,63 +54,37 @@ bool ListReader::fill() {
   if (got == 0) endOfFile_ = true;
   bytesRead_ += got;
   fileOffset_ += got;
-  const std::size_t total = offset + got;
-  unitsEnd_ += total / 2;
-  if (total % 2 != 0) {
-    oddByte_ = bytes[total - 1];
-    hasOddByte_ = true;
-  }
-  return true;
-}
-
-bool ListReader::parseLine(std::u16string_view line, LineParts& parts) {
-  // index digits, '*', relative path, '|', rest, CR LF
-  const std::size_t length = line.size();
-  if (length > kMaxListLineUnits) return false;
-  std::size_t i = 0;
-  std::uint64_t index = 0;
-  while (i < length && line[i] >= u'0' && line[i] <= u'9') {
-    index = index * 10 + (line[i] - u'0');
-    if (index > 0xFFFFFFFFu) return false;
-    ++i;
-  }
-  if (i == 0 || i >= length || line[i] != u'*') return false;
-  const std::size_t bar = line.find(u'|', i + 1);
-  if (bar == std::u16string_view::npos || bar == i + 1) return false;
-  if (length < 2 || line[length - 2] != u'\r') return false;
-  parts.length = length;
-  parts.star = i;
-  parts.bar = bar;
-  parts.index = static_cast<std::uint32_t>(index);
+  unitsEnd_ += carry_.takeUnits(bytes, offset + got);
   return true;
 }
 
 ListReader::Status ListReader::look() {
   if (looked_) return lastStatus_;
   for (;;) {
-    if (atStart_ && unitsEnd_ - start_ >= 1) {
-      atStart_ = false;
-      // A byte-order mark is not ours, but it is harmless: skip it.
-      if (window_[start_] == kByteOrderMark) ++start_;
-    }
-    const std::u16string_view available(window_.data() + start_, unitsEnd_ - start_);
-    const std::size_t lineFeed = available.find(u'\n');
-    if (lineFeed != std::u16string_view::npos) {
-      if (!parseLine(available.substr(0, lineFeed + 1), current_)) {
+    ListLineScan scan({window_.data() + start_, unitsEnd_ - start_}, atStart_);
+    const ListLineScan::Step step = scan.next();
+    // The scan passed a byte-order mark at the start of the list, once any of it was read.
+    if (unitsEnd_ > start_) atStart_ = false;
+    start_ += scan.lineStart();
+    switch (step) {
+      case ListLineScan::Step::kLine:
+        current_ = scan.parts();
+        if (!nextLineInOrder()) {
+          outOfOrderLine_ = lineNumber_ + 1;
+          return refuse(platform::kErrorInvalidData);
+        }
+        looked_ = true;
+        lastStatus_ = Status::kLine;
+        return lastStatus_;
+      case ListLineScan::Step::kNotOurs:
+      case ListLineScan::Step::kTooLong:
         return refuse(platform::kErrorInvalidData);
-      }
-      if (!nextLineInOrder()) {
-        outOfOrderLine_ = lineNumber_ + 1;
-        return refuse(platform::kErrorInvalidData);
-      }
-      looked_ = true;
-      lastStatus_ = Status::kLine;
-      return lastStatus_;
+      case ListLineScan::Step::kIncomplete:
+        break;
     }
-    if (available.size() >= kMaxListLineUnits) return refuse(platform::kErrorInvalidData);
     if (endOfFile_) {
       // Text after the last line end, or half a code unit, is not a list of ours.
-      if (!available.empty() || hasOddByte_) return refuse(platform::kErrorInvalidData);
+      if (unitsEnd_ > start_ || carry_.waiting()) return refuse(platform::kErrorInvalidData);
       looked_ = true;
       lastStatus_ = Status::kEnd;
       return lastStatus_;
@@ -136,15 +99,17 @@ bool ListReader::nextLineInOrder() {
   // a line too long or not ours, a failed read) is left for the look that reaches it.
   for (;;) {
     const std::size_t nextStart = start_ + current_.length;
-    const std::u16string_view after(window_.data() + nextStart, unitsEnd_ - nextStart);
-    const std::size_t lineFeed = after.find(u'\n');
-    if (lineFeed != std::u16string_view::npos) {
-      LineParts next;
-      if (!parseLine(after.substr(0, lineFeed + 1), next)) return true;
-      const ListKey nextKey{next.index, after.substr(next.star + 1, next.bar - next.star - 1)};
-      return compareKeys(parsedKey(), nextKey) == KeyOrder::kCurrentFirst;
+    ListLineScan scan({window_.data() + nextStart, unitsEnd_ - nextStart}, false);
+    switch (scan.next()) {
+      case ListLineScan::Step::kLine:
+        return compareKeys(parsedKey(), scan.key()) == KeyOrder::kCurrentFirst;
+      case ListLineScan::Step::kNotOurs:
+      case ListLineScan::Step::kTooLong:
+        return true;
+      case ListLineScan::Step::kIncomplete:
+        if (endOfFile_ || !fill()) return true;
+        break;
     }
-    if (after.size() >= kMaxListLineUnits || endOfFile_ || !fill()) return true;
   }
 }
 
@@ -156,15 +121,9 @@ void ListReader::keysAhead(std::vector<ListKey>& keys) {
   while (unitsEnd_ - start_ < kAheadUnits && !endOfFile_ && fill()) {
   }
   const std::size_t reachEnd = std::min(unitsEnd_, start_ + kAheadUnits);
-  std::size_t position = start_;
-  if (atStart_ && position < reachEnd && window_[position] == kByteOrderMark) ++position;
-  LineParts parts;
-  while (position < reachEnd) {
-    const std::u16string_view rest(window_.data() + position, reachEnd - position);
-    const std::size_t lineFeed = rest.find(u'\n');
-    if (lineFeed == std::u16string_view::npos) break;
-    if (!parseLine(rest.substr(0, lineFeed + 1), parts)) break;
-    const ListKey key{parts.index, rest.substr(parts.star + 1, parts.bar - parts.star - 1)};
+  ListLineScan scan({window_.data() + start_, reachEnd - start_}, atStart_);
+  while (scan.next() == ListLineScan::Step::kLine) {
+    const ListKey key = scan.key();
     // A key out of order makes the look at the line before it refuse the list: the keys stop
     // before that line. (A current line was looked at, so its own next line is in order.)
     if (!keys.empty() && compareKeys(keys.back(), key) != KeyOrder::kCurrentFirst) {
@@ -172,7 +131,6 @@ void ListReader::keysAhead(std::vector<ListKey>& keys) {
       break;
     }
     keys.push_back(key);
-    position += parts.length;
   }
 }
 

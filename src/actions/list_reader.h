@@ -27,16 +27,6 @@ class ListReader {
  public:
   enum class Status { kLine, kEnd, kInvalid };
 
-  // Where the parts of a line lie, counted from its first unit.
-  struct LineParts {
-    std::size_t length = 0;  // with CR LF
-    std::size_t star = 0;    // the first '*'
-    std::size_t bar = 0;     // the first '|', the end of the key
-    std::uint32_t index = 0;
-  };
-  // Takes apart one line, given up to and with its line feed; false when it is not ours.
-  static bool parseLine(std::u16string_view line, LineParts& parts);
-
   // The window holds four of the longest lines; keysAhead() reaches three of them.
   static constexpr std::size_t kWindowUnits = 4 * kMaxListLineUnits;
   static constexpr std::size_t kAheadUnits = kWindowUnits - kMaxListLineUnits;
@@ -97,16 +87,15 @@ class ListReader {
   // the same file ahead of it; a pipe is read as it comes.
   const bool positional_;
   std::uint64_t fileOffset_ = 0;
-  std::size_t start_ = 0;      // first unit of the current line
-  std::size_t unitsEnd_ = 0;   // units available in the window
-  unsigned char oddByte_ = 0;  // the first half of a unit split by a read
-  bool hasOddByte_ = false;
+  std::size_t start_ = 0;     // first unit of the current line
+  std::size_t unitsEnd_ = 0;  // units available in the window
+  SplitUnitCarry carry_;
   bool endOfFile_ = false;
   bool readFailed_ = false;  // a read failed: no further read is made, error_ says why
   bool atStart_ = true;
   bool looked_ = false;
   Status lastStatus_ = Status::kEnd;
-  LineParts current_;
+  ListLineParts current_;
   std::uint64_t lineNumber_ = 1;  // the number of the line that is or will be current
   std::uint64_t outOfOrderLine_ = 0;
   std::uint64_t refusedLine_ = 0;

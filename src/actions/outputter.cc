@@ -1,5 +1,6 @@
 #include "actions/outputter.h"
 
+#include "actions/checksum_field.h"
 #include "actions/list_line.h"
 #include "actions/results.h"
 #include "base/catalogue.h"
@@ -49,42 +50,21 @@ bool Outputter::visitFile(std::u16string_view root, std::u16string_view relative
   if (writer->json()) return visitFileAsJson(digest, checksum, record);
   // The path stands on screen while a large file is read.
   writer->print(u"%s", {ShownName{pathBuffer}});
-  const std::int64_t length = static_cast<std::int64_t>(record.size());
-  bool result = true;
-  switch (digest.type()) {
-    case ChecksumType::kDate:
-      writer->print(
-          u"\n   -> %s: %I64i -> %s: %I64x -> %s: %I64x\n",
-          {message(kMsgLength), length, message(kMsgCreated), record.ftCreationTime.ticks(),
-           message(kMsgModified), record.ftLastWriteTime.ticks()});
-      break;
-    case ChecksumType::kCrc:
-      if ((result = digestOrReport(digest, record, checksum))) {
-        writer->print(u"\n   -> %s: %I64i -> %s: %08x\n",
-                      {message(kMsgLength), length, message(kMsgChecksum), checksum[0]});
-      }
-      break;
-    case ChecksumType::kMd5:
-      if ((result = digestOrReport(digest, record, checksum))) {
-        writer->print(u"\n   -> %s: %I64i -> %s: %08x %08x %08x %08x\n",
-                      {message(kMsgLength), length, message(kMsgChecksum), checksum[0], checksum[1],
-                       checksum[2], checksum[3]});
-      }
-      break;
-    case ChecksumType::kSha256:
-      if ((result = digestOrReport(digest, record, checksum))) {
-        writer->print(
-            u"\n   -> %s: %I64i -> %s: %08x%08x%08x%08x%08x%08x%08x%08x\n",
-            {message(kMsgLength), length, message(kMsgChecksum), checksum[0], checksum[1],
-             checksum[2], checksum[3], checksum[4], checksum[5], checksum[6], checksum[7]});
-      }
-      break;
-    case ChecksumType::kNone:
-      writer->print(u"\n   -> %s: %I64i\n", {message(kMsgLength), length});
-      break;
+  const ChecksumType type = digest.type();
+  // A type that reads contents shows nothing more of a file it cannot read.
+  if (readsContents(type) && !digestOrReport(digest, record, checksum)) {
+    writer->markProgressStart();
+    return false;
   }
+  std::u16string& text = shownBuffer_;
+  text.clear();
+  appendFormatted(text, u"\n   -> %s: %I64i",
+                  {message(kMsgLength), static_cast<std::int64_t>(record.size())});
+  appendShownField(text, type, record, checksum);
+  text.push_back(u'\n');
+  writer->print(u"%s", {text});
   writer->markProgressStart();
-  return result;
+  return true;
 }
 
 bool Outputter::digestOrReport(FileDigestContext& digest, const ElementRecord& record,

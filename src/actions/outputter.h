@@ -29,6 +29,7 @@ class Outputter final : public Action {
                       std::uint32_t* checksum);
 
   std::u16string pathBuffer;
+  std::u16string shownBuffer_;  // what the screen shows of a file after its path
 };
 
 }  // namespace Tallyroot

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "actions/list_reader.h"
 #include "base/element_record.h"
 
 namespace Tallyroot {
 namespace {
 
-constexpr char16_t kByteOrderMark = 0xFEFF;
 // Bytes of the list read at a time.
 constexpr std::size_t kReadBytes = 64 * 1024;
 
@@ -39,12 +37,7 @@ bool StoredKeyCursor::readMore() {
   if (heldUnits() >= kKeyUnits) return false;  // no room before the walk moves on
   if (first_ > keys_.size() / 2) compact();
   bytes_.resize(kReadBytes + 1);
-  std::size_t start = 0;
-  if (hasOddByte_) {
-    bytes_[0] = oddByte_;
-    start = 1;
-    hasOddByte_ = false;
-  }
+  const std::size_t start = carry_.putBack(bytes_.data());
   std::uint32_t got = 0;
   platform::ErrorCode error = platform::kErrorSuccess;
   if (!file_->readAt(bytes_.data() + start, kReadBytes, offset_, got, error) || got == 0) {
@@ -53,42 +46,30 @@ bool StoredKeyCursor::readMore() {
     return false;
   }
   offset_ += got;
-  const std::size_t total = start + got;
-  const std::size_t units = total / 2;
+  const std::size_t units = carry_.takeUnits(bytes_.data(), start + got);
   const std::size_t before = pending_.size();
   pending_.resize(before + units);
   for (std::size_t i = 0; i < units; ++i)
     pending_[before + i] = static_cast<char16_t>(bytes_[2 * i] | (bytes_[2 * i + 1] << 8));
-  if (total % 2 != 0) {
-    oddByte_ = bytes_[total - 1];
-    hasOddByte_ = true;
-  }
-  if (atStart_ && !pending_.empty()) {
-    atStart_ = false;
-    // A byte-order mark is not ours, but it is harmless: the list's reader skips it too.
-    if (pending_[0] == kByteOrderMark) pending_.erase(0, 1);
-  }
   takeLines();
   return true;
 }
 
 void StoredKeyCursor::takeLines() {
-  std::size_t position = 0;
-  ListReader::LineParts parts;
+  // The list is scanned as its reader scans it, so that the keys are the reader's lines.
+  ListLineScan scan(pending_, atStart_);
+  if (!pending_.empty()) atStart_ = false;
+  std::size_t taken = scan.position();
   while (!ended_) {
-    const std::u16string_view rest = std::u16string_view(pending_).substr(position);
-    const std::size_t lineFeed = rest.find(u'\n');
-    if (lineFeed == std::u16string_view::npos) {
-      // A line longer than any of ours is refused by the reader: nothing after it is known.
-      if (rest.size() >= kMaxListLineUnits) stop();
-      break;
-    }
-    // A line that is not ours ends the list for the reader: the keys stop before it.
-    if (!ListReader::parseLine(rest.substr(0, lineFeed + 1), parts)) {
+    const ListLineScan::Step step = scan.next();
+    if (step == ListLineScan::Step::kIncomplete) break;
+    // A line that is not ours, or longer than any of ours, ends the list for the reader: the
+    // keys stop before it, and nothing after it is known.
+    if (step != ListLineScan::Step::kLine) {
       stop();
       break;
     }
-    const ListKey key{parts.index, rest.substr(parts.star + 1, parts.bar - parts.star - 1)};
+    const ListKey key = scan.key();
     // Out of order: the reader refuses the list at the line before, so the keys stop before
     // that line as well.
     if (!keys_.empty() && compareKeys(keyAt(keys_.size() - 1), key) != KeyOrder::kCurrentFirst) {
@@ -98,9 +79,9 @@ void StoredKeyCursor::takeLines() {
     }
     keys_.push_back({key.index, text_.size(), key.path.size()});
     text_.append(key.path);
-    position += parts.length;
+    taken = scan.position();
   }
-  pending_.erase(0, position);
+  pending_.erase(0, taken);
 }
 
 void StoredKeyCursor::passBefore(const ListKey& key) {

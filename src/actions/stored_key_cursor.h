@@ -65,8 +65,7 @@ class StoredKeyCursor {
   std::u16string pending_;  // read, not yet taken apart into keys
   std::vector<unsigned char> bytes_;
   std::uint64_t offset_ = 0;
-  bool hasOddByte_ = false;
-  unsigned char oddByte_ = 0;
+  SplitUnitCarry carry_;
   bool atStart_ = true;
   bool ended_ = false;
 };

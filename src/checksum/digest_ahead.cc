@@ -6,7 +6,7 @@
 
 #include "base/element_paths.h"
 #include "checksum/file_digest.h"
-#include "checksum/whole_file.h"
+#include "checksum/listed_read.h"
 #include "hash/md5_multibuffer.h"
 #include "platform/interruption.h"
 
@@ -30,7 +30,7 @@ constexpr std::size_t kLaneBufferSize = kBatchFileLimit + 1;
 
 DigestAhead::DigestAhead(ChecksumType type, unsigned workers)
     : type_(type),
-      batchLanes_(type == ChecksumType::kMd5 ? static_cast<std::size_t>(bestMd5Lanes()) : 1),
+      batchLanes_(sideBySideLanes(type)),
       lookahead_(std::max(kLookahead, 8 * batchLanes_)) {
   if (batchLanes_ > 1)
     walkLaneBuffers_ = std::make_unique<unsigned char[]>(batchLanes_ * kLaneBufferSize);
@@ -281,7 +281,8 @@ class DigestAhead::LaneFeed final : public Md5MessageSource {
         continue;
       }
       Slot* slot = free_[--freeCount_];
-      if (!readWholeFile(file, entry.job->length, slot->bytes)) {
+      if (!readListedBytes(file, {0, entry.job->length, true, false}, slot->bytes, kLaneBufferSize,
+                           nullptr)) {
         free_[freeCount_++] = slot;
         owner_.publish(*entry.folder, *entry.job, false, entry.counted);
         continue;
@@ -346,7 +347,7 @@ void DigestAhead::compute(Folder& folder, const Batch& batch, bool counted, Tool
       return;
     }
     publish(folder, job,
-            digestOpenFile(type_, tools.crc, tools.buffer, tools.bufferSize, file, job.length,
+            digestOpenFile(*tools.engine, tools.buffer, tools.bufferSize, file, job.length,
                            job.checksum),
             counted);
     return;
@@ -357,11 +358,11 @@ void DigestAhead::compute(Folder& folder, const Batch& batch, bool counted, Tool
 }
 
 void DigestAhead::work() {
-  std::unique_ptr<CCRC<unsigned int>> crc;
+  std::unique_ptr<DigestEngine> engine;
   std::unique_ptr<unsigned char[]> buffer;
   std::unique_ptr<unsigned char[]> laneBuffers;
   try {
-    if (type_ == ChecksumType::kCrc) crc = std::make_unique<CCRC<unsigned int>>();
+    engine = makeDigestEngine(type_);
     buffer = std::make_unique<unsigned char[]>(kDigestBufferSize);
     if (batchLanes_ > 1)
       laneBuffers = std::make_unique<unsigned char[]>(batchLanes_ * kLaneBufferSize);
@@ -370,7 +371,8 @@ void DigestAhead::work() {
   }
   std::u16string path;
   platform::FolderFiles folderFiles;
-  Tools tools{crc.get(), buffer.get(), kDigestBufferSize, laneBuffers.get(), &path, &folderFiles};
+  Tools tools{engine.get(),      buffer.get(), kDigestBufferSize,
+              laneBuffers.get(), &path,        &folderFiles};
   // A worker that ran short of descriptors or memory stops: the walk opens the file again
   // itself, and there is one thread less holding descriptors and buffers.
   while (!tools.shortOfResources) {
@@ -395,9 +397,12 @@ DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_
     chain_.wakeIdleWorkers();
   hintFilesAhead(folder, taken.index + 1);
   // Batches claimed on this thread go through the walk's own engine and buffers.
-  Tools tools{context.crc_.get(),  context.buffer_.get(),
-              context.bufferSize_, walkLaneBuffers_.get(),
-              &walkPath_,          &walkFolderFiles_};
+  Tools tools{context.engine_.get(),
+              context.buffer_.get(),
+              context.bufferSize_,
+              walkLaneBuffers_.get(),
+              &walkPath_,
+              &walkFolderFiles_};
   chain_.waitUntilDone(job, [&] {
     Batch batch;
     if (job.claim()) {

@@ -19,8 +19,8 @@
 #include "base/checksum_type.h"
 #include "base/element_record.h"
 #include "base/read_ahead_chain.h"
+#include "checksum/digest_engine.h"
 #include "checksum/read_ahead_hints.h"
-#include "hash/crc32.h"
 #include "platform/file.h"
 
 namespace Tallyroot {
@@ -106,7 +106,7 @@ class DigestAhead {
   // What a thread digests with: an engine and a buffer for files read piecewise, and a buffer
   // for each lane for the small files read whole.
   struct Tools {
-    CCRC<unsigned int>* crc = nullptr;
+    DigestEngine* engine = nullptr;
     unsigned char* buffer = nullptr;
     std::uint32_t bufferSize = 0;
     unsigned char* laneBuffers = nullptr;
@@ -165,7 +165,7 @@ class DigestAhead {
   std::uint64_t newSerial() { return nextSerial_.fetch_add(1) + 1; }
 
   const ChecksumType type_;
-  // How many small files are hashed at once: the lanes of the md5 path, 1 for crc.
+  // How many small files are hashed at once: the lanes of the md5 path, 1 for the others.
   const std::size_t batchLanes_;
   const std::size_t lookahead_;
   Chain chain_;

@@ -10,7 +10,7 @@
 
 #include "base/checksum_type.h"
 #include "base/element_record.h"
-#include "hash/crc32.h"
+#include "checksum/digest_engine.h"
 #include "platform/file.h"
 
 namespace Tallyroot {
@@ -50,7 +50,7 @@ class FileDigestContext {
   friend class DigestAhead;  // reads on the walk's thread with its engine and buffer
 
   ChecksumType type_;
-  std::unique_ptr<CCRC<unsigned int>> crc_;
+  std::unique_ptr<DigestEngine> engine_;  // null for the types that read no contents
   std::uint32_t bufferSize_ = 0;
   std::unique_ptr<unsigned char[]> buffer_;
   std::unique_ptr<DigestAhead> ownedAhead_;  // until handed over
@@ -68,23 +68,8 @@ inline constexpr std::uint32_t kDigestBufferSize = 256u << 10;
 // A context for a run of `type`; see FileDigestContext(type).
 std::unique_ptr<FileDigestContext> createDigestContext(ChecksumType type);
 
-// Whether the checksum type reads the file's contents (crc, md5, sha256); date and none take
-// everything from the listing.
-constexpr bool readsContents(ChecksumType type) {
-  switch (type) {
-    case ChecksumType::kCrc:
-    case ChecksumType::kMd5:
-    case ChecksumType::kSha256:
-      return true;
-    case ChecksumType::kDate:
-    case ChecksumType::kNone:
-      return false;
-  }
-  return false;
-}
-
-// Computes the checksum of the file at `fullPath` into `checksum` (crc: word 0, md5: the
-// four state words, sha256: the eight digest words). False when the file cannot be opened or read,
+// Computes the checksum of the file at `fullPath` into `checksum` (the words of its type, as
+// DigestEngine::finish writes them). False when the file cannot be opened or read,
 // or when the bytes read differ from the length in `record`, or when the run was interrupted
 // while it read; `checksum` is then unchanged. Types that read no file return true at once. An
 // entry without contents (a FIFO, a device, a link that cannot be followed) is not opened: its
@@ -92,26 +77,23 @@ constexpr bool readsContents(ChecksumType type) {
 bool digestFile(FileDigestContext& context, std::u16string_view fullPath,
                 const ElementRecord& record, std::uint32_t* checksum);
 
-// Reads and hashes one file completely with the given engine state and buffer; the shared
-// step of digestFile and the workers. `openError`, if given, tells why the file could not be
-// opened.
-bool computeDigest(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* buffer,
-                   std::uint32_t bufferSize, std::u16string_view fullPath,
-                   std::uint64_t expectedLength, std::uint32_t* checksum,
-                   platform::ErrorCode* openError = nullptr);
+// Reads and hashes one file completely with the given engine and buffer; the shared step of
+// digestFile and the workers. `openError`, if given, tells why the file could not be opened.
+bool computeDigest(DigestEngine& engine, unsigned char* buffer, std::uint32_t bufferSize,
+                   std::u16string_view fullPath, std::uint64_t expectedLength,
+                   std::uint32_t* checksum, platform::ErrorCode* openError = nullptr);
 // The same for a file the caller opened for shared reading. An interruption ends the reading
 // between two pieces: the digest fails then.
-bool digestOpenFile(ChecksumType type, CCRC<unsigned int>* crc, unsigned char* buffer,
-                    std::uint32_t bufferSize, platform::File& file, std::uint64_t expectedLength,
-                    std::uint32_t* checksum);
+bool digestOpenFile(DigestEngine& engine, unsigned char* buffer, std::uint32_t bufferSize,
+                    platform::File& file, std::uint64_t expectedLength, std::uint32_t* checksum);
 
 // How many workers digest ahead: the number of cores (at most four) unless set here. Tests
 // set 0 to get the one-thread run and compare it with the parallel one.
 void setDigestWorkerCountForTesting(int workers);
 // At most this many workers, whatever the cores (-threads); 0: the walk reads every file.
 void limitDigestWorkers(unsigned workers);
-// A crc of a file at least `bytes` long that is in memory is taken in two halves at once
-// (64 MiB unless a test asks otherwise).
+// A digest of a file at least `bytes` long that is in memory is taken in two halves at once,
+// where its engine joins halves (the crc; 64 MiB unless a test asks otherwise).
 void setSplitCrcBytesForTesting(std::uint64_t bytes);
 unsigned digestWorkerCount();
 

@@ -282,11 +282,10 @@ std::optional<int> answerWithoutWalking(CommandLine& commandLine,
     return kExitFailure;
   }
 
-  std::u16string checksumName = u"md5";
+  std::optional<ChecksumType> type = kDefaultChecksumType;
   if (commandLine.row(kOptionChecksum).occurrences != 0) {
-    checksumName = arguments[commandLine.group(kOptionChecksum)->params];
+    type = checksumTypeFromName(arguments[commandLine.group(kOptionChecksum)->params]);
   }
-  const std::optional<ChecksumType> type = checksumTypeFromName(checksumName);
   if (!type) {
     refuse(u"%s\n", {message(kMsgUnknownChecksum)});
     return kExitFailure;
@@ -381,7 +380,6 @@ bool setUpRun(const CommandLine& commandLine, ListFiles& lists, const ExcludeSet
   run.action = createAction(*run.writer, lists);
   run.digest = createDigestContext(checksumType);
   run.digest->setShedReadAhead([&context] { return shedReadAhead(context); });
-  context.checksumType = checksumType;
   context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath;
   if (commandLine.row(kOptionHidden).occurrences != 0) context.enumFlags |= kEnumHidden;
   if (commandLine.row(kOptionSystem).occurrences != 0) context.enumFlags |= kEnumSystem;
@@ -544,7 +542,7 @@ int runDriverUnguarded(const std::vector<std::u16string>& arguments) {
   }
 
   CommandLine commandLine;
-  ChecksumType checksumType = ChecksumType::kMd5;
+  ChecksumType checksumType = kDefaultChecksumType;
   if (const std::optional<int> exitCode =
           answerWithoutWalking(commandLine, arguments, checksumType)) {
     return *exitCode;

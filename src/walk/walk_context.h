@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "base/checksum_type.h"
 #include "platform/directory_search.h"
 #include "walk/entry_store.h"
 #include "walk/file_system_view.h"
@@ -21,7 +20,6 @@ struct WalkContext {
   EntryArena arena;
   // One per path argument walked; its size is the index of the path being walked.
   std::vector<PathRecord> pathRecords;
-  ChecksumType checksumType = ChecksumType::kMd5;
   std::uint32_t enumFlags = 0x7;
   // Where folders are listed and file arguments are asked about; tests hand in a made-up tree.
   const FileSystemView* fileSystem = &platformFileSystem();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -76,13 +77,40 @@ TEST(ChecksumField, EveryTypeFitsItsOwnFieldAndNoOther) {
       {ChecksumType::kDate, u"1d9c0e9f0a1b2c3,1d9c0e9f0a1b2c4", true},
       {ChecksumType::kNone, u"", false},
   };
-  ASSERT_EQ(std::size(fields), std::size(kChecksumTypeNames)) << "a type without a field here";
+  ASSERT_EQ(std::size(fields), std::size(kChecksumTypes)) << "a type without a field here";
   for (const OwnField& own : fields) {
-    for (const ChecksumTypeName& form : kChecksumTypeNames) {
+    for (const ChecksumTypeInfo& form : kChecksumTypes) {
       EXPECT_EQ(fitsChecksumField(form.type, own.field, own.present), form.type == own.type)
           << "field of "
           << std::string(checksumTypeName(own.type).begin(), checksumTypeName(own.type).end())
           << " against the form of " << std::string(form.name.begin(), form.name.end());
+    }
+  }
+}
+
+// What a type writes into a list is what its check accepts, for every entry of the table:
+// the writing and the check follow the same entry.
+TEST(ChecksumField, WhatEachTypeWritesFitsItsOwnCheck) {
+  alignas(8) unsigned char bytes[ElementRecord::kNameOffset + 8] = {};
+  ElementRecord* record = new (bytes) ElementRecord();
+  const std::uint32_t checksum[kChecksumWords] = {0, 0xffffffff, 0x12, 0xabcdef01,
+                                                  5, 6,          7,    0x80000000};
+  for (const ChecksumTypeInfo& entry : kChecksumTypes) {
+    SCOPED_TRACE(std::string(entry.name.begin(), entry.name.end()));
+    std::u16string line = u"0*a|3";
+    appendStoredField(line, entry.type, *record, checksum);
+    const bool present = line.size() > 5;
+    const std::u16string_view field =
+        present ? std::u16string_view(line).substr(6) : std::u16string_view();
+    EXPECT_EQ(present, entry.form != ChecksumForm::kNothing);
+    EXPECT_TRUE(fitsChecksumField(entry.type, field, present));
+    if (entry.form == ChecksumForm::kWords) {
+      EXPECT_EQ(field.size(), longestFieldUnits(entry));
+    }
+    line.append(u"\r\n");
+    for (const ChecksumTypeInfo& run : kChecksumTypes) {
+      const std::optional<ChecksumType> stored = otherStoredType(line, run.type);
+      EXPECT_EQ(stored, run.type == entry.type ? std::nullopt : std::optional(entry.type));
     }
   }
 }

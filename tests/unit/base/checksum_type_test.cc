@@ -27,8 +27,8 @@ TEST(ChecksumType, NamesAndTypesMapBothWays) {
   }
   // Every type has one name of its own.
   std::set<ChecksumType> types;
-  for (const ChecksumTypeName& entry : kChecksumTypeNames) types.insert(entry.type);
-  EXPECT_EQ(types.size(), std::size(kChecksumTypeNames));
+  for (const ChecksumTypeInfo& entry : kChecksumTypes) types.insert(entry.type);
+  EXPECT_EQ(types.size(), std::size(kChecksumTypes));
 }
 
 TEST(ChecksumType, OnlyExactNamesAreKnown) {

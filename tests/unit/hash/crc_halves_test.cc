@@ -31,11 +31,11 @@ class CrcHalvesTest : public testing::Test {
 
   // The crc of the file as computeDigest takes it, for a listed length of `listed`.
   bool digest(std::uint64_t listed, std::uint32_t& value) const {
-    CCRC<unsigned int> crc;
+    const std::unique_ptr<DigestEngine> crc = makeDigestEngine(ChecksumType::kCrc);
     const std::uint32_t bufferSize = 4096;
     const auto buffer = std::make_unique<unsigned char[]>(bufferSize);
     std::uint32_t checksum[4] = {1, 1, 1, 1};
-    const bool ok = computeDigest(ChecksumType::kCrc, &crc, buffer.get(), bufferSize,
+    const bool ok = computeDigest(*crc, buffer.get(), bufferSize,
                                   std::u16string(path_.begin(), path_.end()), listed, checksum);
     value = checksum[0];
     if (ok) {

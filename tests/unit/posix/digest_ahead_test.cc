@@ -118,8 +118,8 @@ TEST_P(DigestAheadAdoptionTest, WalkGetsWhatItsOwnReadGives) {
       formatElementPath(path, root, folder, record.nameView());
       std::uint32_t expected[kChecksumWords] = {};
       auto buffer = std::make_unique<unsigned char[]>(1 << 16);
-      CCRC<unsigned int> crc;
-      ASSERT_TRUE(computeDigest(type, &crc, buffer.get(), 1 << 16, path, record.size(), expected));
+      const std::unique_ptr<DigestEngine> engine = makeDigestEngine(type);
+      ASSERT_TRUE(computeDigest(*engine, buffer.get(), 1 << 16, path, record.size(), expected));
       std::uint32_t got[kChecksumWords] = {};
       ASSERT_TRUE(digestFile(*context, path, record, got));
       EXPECT_EQ(std::vector<std::uint32_t>(got, got + kChecksumWords),
