@@ -305,22 +305,29 @@ void StoredListMerge::markWithCursor(std::uint32_t pathIndex, std::u16string_vie
   fileKey_.clear();
   appendKeyPath(fileKey_, *entries[0].record);
   keysAhead_.passBefore({pathIndex, fileKey_});
-  fileKeys_.clear();
-  for (std::size_t element = 0; element < count; ++element) {
-    const ElementRecord& record = *entries[element].record;
-    if (!record.isDirectory()) appendKeyPath(fileKeys_, record);
-    fileKeyEnds_.push_back(fileKeys_.size());
-  }
-  filePaths_.clear();
-  for (std::size_t element = 0, start = 0; element < count; start = fileKeyEnds_[element++]) {
-    if (fileKeyEnds_[element] != start)
+  // The files are asked about a batch at a time, so that a wide folder's keys are never held
+  // all at once: the cursor reaches a bounded stretch of the list, and once a file lies beyond
+  // it, so do all after it.
+  constexpr std::size_t kFilesPerBatch = 1024;
+  std::size_t element = 0;
+  for (bool reached = true; reached && element < count;) {
+    fileKeys_.clear();
+    fileKeyEnds_.clear();
+    const std::size_t batchStart = element;
+    for (; element < count && fileKeyEnds_.size() < kFilesPerBatch; ++element) {
+      const ElementRecord& record = *entries[element].record;
+      if (record.isDirectory()) continue;
+      appendKeyPath(fileKeys_, record);
+      fileKeyEnds_.push_back(fileKeys_.size());
+    }
+    filePaths_.clear();
+    for (std::size_t file = 0, start = 0; file < fileKeyEnds_.size(); start = fileKeyEnds_[file++])
       filePaths_.push_back(
-          std::u16string_view(fileKeys_).substr(start, fileKeyEnds_[element] - start));
-  }
-  fileKeyEnds_.clear();
-  keysAhead_.markStored(pathIndex, filePaths_, fileMarks_);
-  for (std::size_t element = 0, file = 0; element < count; ++element) {
-    if (!entries[element].record->isDirectory()) stored[element] = fileMarks_[file++];
+          std::u16string_view(fileKeys_).substr(start, fileKeyEnds_[file] - start));
+    reached = keysAhead_.markStored(pathIndex, filePaths_, fileMarks_);
+    for (std::size_t at = batchStart, file = 0; at < element; ++at) {
+      if (!entries[at].record->isDirectory()) stored[at] = fileMarks_[file++];
+    }
   }
 }
 

@@ -91,11 +91,11 @@ void StoredKeyCursor::passBefore(const ListKey& key) {
     ++first_;
 }
 
-void StoredKeyCursor::markStored(std::uint32_t pathIndex,
+bool StoredKeyCursor::markStored(std::uint32_t pathIndex,
                                  const std::vector<std::u16string_view>& paths,
                                  std::vector<std::uint8_t>& stored) {
   stored.assign(paths.size(), 0);
-  if (!usable_) return;
+  if (!usable_) return false;
   std::lock_guard lock(mutex_);
   std::size_t from = first_;
   for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -107,7 +107,7 @@ void StoredKeyCursor::markStored(std::uint32_t pathIndex,
     while (keys_.empty() || compareKeys(keyAt(keys_.size() - 1), file) == KeyOrder::kCurrentFirst) {
       if (!readMore()) {
         if (keys_.empty() || compareKeys(keyAt(keys_.size() - 1), file) == KeyOrder::kCurrentFirst)
-          return;
+          return false;
         break;
       }
     }
@@ -133,6 +133,7 @@ void StoredKeyCursor::markStored(std::uint32_t pathIndex,
     from = low;
     if (low < keys_.size() && compareKeys(keyAt(low), file) == KeyOrder::kSame) stored[i] = 1;
   }
+  return true;
 }
 
 }  // namespace Tallyroot

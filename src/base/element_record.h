@@ -1,25 +1,58 @@
-// The records every layer shares: one element as the walk lists it (the 44-byte head of a
-// directory entry, then its zero-terminated name), its place in its folder's list with its
-// checksum slot, and one record per path argument, with the sizes derived from one another.
+// The records every layer shares: one element as the walk lists it (a compact head of what the
+// program uses of a directory entry, then its zero-terminated name), its place in its folder's
+// list, and one record per path argument, with the sizes derived from one another.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/directory_search.h"
 #include "platform/record_head.h"
 
 namespace Tallyroot {
 
-// One element as listed: the 44-byte head, then its zero-terminated name. A record holds its
-// name only: the path of its folder is the walk's to give, once for all the folder's records,
-// so that the records of a deep chain of folders take memory in proportion to its depth.
-struct ElementRecord : platform::RecordHead {
-  static constexpr std::size_t kNameOffset = sizeof(platform::RecordHead);
+// What the program uses of a listed entry's head: its attributes, its creation and last write
+// times and its length. A folder of a million files holds a million of these while it is
+// walked, so the access time and the reserved words of the listing are left behind; the
+// attributes keep the reparse-point bit for a link alone, which is all the walk asks of a
+// reparse tag.
+struct ElementHead {
+  std::uint32_t dwFileAttributes = 0;
+  platform::FileTime ftCreationTime;
+  platform::FileTime ftLastWriteTime;
+  std::uint32_t nFileSizeHigh = 0;
+  std::uint32_t nFileSizeLow = 0;
+
+  // Takes what the program uses of a listing's head.
+  void takeFrom(const platform::RecordHead& head) {
+    dwFileAttributes = head.dwFileAttributes;
+    if (!head.isLink()) dwFileAttributes &= ~platform::kAttributeReparsePoint;
+    ftCreationTime = head.ftCreationTime;
+    ftLastWriteTime = head.ftLastWriteTime;
+    nFileSizeHigh = head.nFileSizeHigh;
+    nFileSizeLow = head.nFileSizeLow;
+  }
+
+  std::uint64_t size() const { return (std::uint64_t{nFileSizeHigh} << 32) | nFileSizeLow; }
+  void setSize(std::uint64_t size) {
+    nFileSizeHigh = static_cast<std::uint32_t>(size >> 32);
+    nFileSizeLow = static_cast<std::uint32_t>(size);
+  }
+  bool isDirectory() const { return (dwFileAttributes & platform::kAttributeDirectory) != 0; }
+  bool hasNoContents() const { return (dwFileAttributes & platform::kAttributeDevice) != 0; }
+  bool isSystem() const { return (dwFileAttributes & platform::kAttributeSystem) != 0; }
+  // A symbolic link or a junction (the entry as found in a listing).
+  bool isLink() const { return (dwFileAttributes & platform::kAttributeReparsePoint) != 0; }
+};
+static_assert(sizeof(ElementHead) == 28 && alignof(ElementHead) == 4);
+
+// One element as listed: the head, then its zero-terminated name. A record holds its name
+// only: the path of its folder is the walk's to give, once for all the folder's records, so
+// that the records of a deep chain of folders take memory in proportion to its depth.
+struct ElementRecord : ElementHead {
+  static constexpr std::size_t kNameOffset = sizeof(ElementHead);
 
   char16_t* name() {
     return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(this) + kNameOffset);
@@ -28,25 +61,21 @@ struct ElementRecord : platform::RecordHead {
     return reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(this) + kNameOffset);
   }
   std::u16string_view nameView() const { return std::u16string_view(name()); }
+  // The bytes a record with a name of `nameUnits` code units takes, up to where the next
+  // record may start.
+  static constexpr std::size_t bytesFor(std::size_t nameUnits) {
+    return (kNameOffset + sizeof(char16_t) * (nameUnits + 1) + alignof(ElementHead) - 1) &
+           ~(alignof(ElementHead) - 1);
+  }
 };
-
-struct ElementList;
 
 // A file's checksum slot: crc fills word 0, md5 words 0 to 3, sha256 all eight.
 inline constexpr std::size_t kChecksumWords = 8;
 
-// Two pointers an entry: a folder of a million files holds a million of them while it is
+// One pointer an entry: a folder of a million files holds a million of them while it is
 // walked. A file's checksum lives only during its visit, in the walk's own slot.
 struct ElementEntry {
   ElementRecord* record = nullptr;
-  std::unique_ptr<ElementList> children;  // a folder's own elements; none for a file
-};
-
-struct ElementList {
-  std::vector<ElementEntry> entries;
-  // A folder's own list: what the folder was on its volume when its parent was listed, so that
-  // the walk can tell it from whatever replaced it before the walk went in.
-  platform::FolderIdentity listedAs{platform::kUnknownVolume, 0};
 };
 
 struct PathRecord {
@@ -58,9 +87,8 @@ struct PathRecord {
 // system accepts.
 inline constexpr std::size_t kMaxRecordPathUnits = 32767;
 // Room kept committed after every slot: a head and the longest path with its terminator.
-inline constexpr std::size_t kSlotHeadroom =
-    sizeof(platform::RecordHead) + sizeof(char16_t) * (kMaxRecordPathUnits + 1);
-static_assert(kSlotHeadroom == 65580);
+inline constexpr std::size_t kSlotHeadroom = ElementRecord::bytesFor(kMaxRecordPathUnits);
+static_assert(kSlotHeadroom == 65564);
 // The longest checksum field of a list line: the 64 hexadecimal digits of sha256.
 inline constexpr std::size_t kLongestChecksumUnits = 64;
 // The longest line a list may hold, in code units with its line end: at most 10 digits of path

@@ -70,7 +70,7 @@ std::int32_t ODirectoryParserW::next(ElementRecord* record) {
   }
   // The record takes the name alone; the limit above counts the folder's path as well, since
   // that is the path the element will be opened and stored under.
-  static_cast<platform::RecordHead&>(*record) = findData_.head;
+  record->takeFrom(findData_.head);
   char16_t* name = record->name();
   std::memcpy(name, findData_.name, findData_.nameLength * sizeof(char16_t));
   name[findData_.nameLength] = 0;

@@ -30,6 +30,9 @@ inline constexpr std::uint32_t kEnumOneFileSystem = 0x20000;
 inline bool isUnfollowedLink(const platform::RecordHead& head, std::uint32_t flags) {
   return (flags & kEnumNoFollow) && head.isDirectory() && head.isLink();
 }
+inline bool isUnfollowedLink(const ElementHead& head, std::uint32_t flags) {
+  return (flags & kEnumNoFollow) && head.isDirectory() && head.isLink();
+}
 
 // Whether a listing with these flags gives the walk this entry (the filter of the parser).
 bool isListedEntry(const platform::RecordHead& head, std::u16string_view name, std::uint32_t flags);

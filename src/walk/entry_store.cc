@@ -41,8 +41,7 @@ bool EntryArena::create(std::size_t pageSize) {
 }
 
 ElementRecord* EntryArena::advanceArena() {
-  const std::size_t length = currentSlot()->nameView().size();
-  const std::size_t next = (used_ + 48 + 2 * length + 7) & ~std::size_t{7};
+  const std::size_t next = used_ + ElementRecord::bytesFor(currentSlot()->nameView().size());
   if (next + kSlotHeadroom > committed_) {
     if (committed_ < reserveSize_) {
       if (!platform::commitMemory(arenaBase_ + committed_, commitStep_)) return nullptr;
@@ -51,6 +50,7 @@ ElementRecord* EntryArena::advanceArena() {
       char* region = newRegion(reserveSize_, commitStep_);
       if (region == nullptr) return nullptr;
       retiredRegions_.push_back(arenaBase_);
+      retiredUsed_.push_back(next);
       arenaBase_ = region;
       committed_ = commitStep_;
       used_ = 0;
@@ -69,16 +69,27 @@ void EntryArena::releaseTo(Mark mark) {
     platform::releaseAddressSpace(arenaBase_, reserveSize_);
     arenaBase_ = retiredRegions_.back();
     retiredRegions_.pop_back();
+    retiredUsed_.pop_back();
     committed_ = reserveSize_;  // a region is retired only once it is fully committed
   }
   used_ = mark.used;
   currentSlot()->name()[0] = 0;
 }
 
-void appendElement(ElementList& list, ElementRecord* record) {
-  ElementEntry& entry = list.entries.emplace_back();
-  entry.record = record;
-  if (record->isDirectory()) entry.children = std::make_unique<ElementList>();
+void EntryArena::appendEntriesSince(Mark mark, std::vector<ElementEntry>& entries) const {
+  const auto appendRange = [&entries](char* base, std::size_t from, std::size_t end) {
+    while (from < end) {
+      auto* record = reinterpret_cast<ElementRecord*>(base + from);
+      entries.push_back({record});
+      from += ElementRecord::bytesFor(record->nameView().size());
+    }
+  };
+  std::size_t from = mark.used;
+  for (std::size_t region = mark.retiredRegions; region < retiredRegions_.size(); ++region) {
+    appendRange(retiredRegions_[region], from, retiredUsed_[region]);
+    from = 0;
+  }
+  appendRange(arenaBase_, from, used_);
 }
 
 }  // namespace Tallyroot

@@ -1,14 +1,14 @@
 // Keeps the elements the walk meets while it needs them: the element records in an arena of
 // large reserved regions committed step by step (records never move while they are live, so
-// entries and actions may hold their addresses), one element list per listed folder, and one
-// path record per path argument. The arena works as a stack: a folder's records, and every
+// entries and actions may hold their addresses). The records of one listing lie one after the
+// other, so that a folder's entries can be made once its listing is complete, in one
+// allocation of the exact size. The arena works as a stack: a folder's records, and every
 // record listed below it, are dropped when the walk leaves the folder, so memory follows the
 // depth of the walk and the widest folders on its chain, not the size of the tree.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +44,8 @@ class EntryArena {
   // regions begun since are released. Committed memory of the region stays committed, ready
   // for the next records.
   void releaseTo(Mark mark);
+  // Appends an entry for every record placed since `mark`, in the order they were placed.
+  void appendEntriesSince(Mark mark, std::vector<ElementEntry>& entries) const;
 
   std::size_t reserveSize() const { return reserveSize_; }
   std::size_t commitStep() const { return commitStep_; }
@@ -55,12 +57,11 @@ class EntryArena {
  private:
   std::size_t reserveSize_ = 0;
   std::size_t commitStep_ = 0;
-  std::vector<char*> retiredRegions_;  // full regions below the current one, oldest first
+  std::vector<char*> retiredRegions_;     // full regions below the current one, oldest first
+  std::vector<std::size_t> retiredUsed_;  // where the records of each retired region end
   char* arenaBase_ = nullptr;
   std::size_t committed_ = 0;
   std::size_t used_ = 0;
 };
-
-void appendElement(ElementList& list, ElementRecord* record);
 
 }  // namespace Tallyroot

@@ -1,6 +1,7 @@
 #include "walk/tree_walk.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,22 @@ void appendPathRecord(WalkContext& context, std::uint8_t isFolder, std::u16strin
   record.root.assign(root);
 }
 
+// What a listed subfolder was on its volume when its parent was listed, so that the walk can
+// tell it from whatever replaced it before the walk went in.
+struct ListedSubfolder {
+  const ElementRecord* record = nullptr;
+  platform::FolderIdentity identity;
+};
+
 // One folder the walk is inside: its sorted entries, how far their visit got, and what the
 // walk holds for it until it leaves: its place on the chain of folders it is inside, the
 // announcement of its listing to the action and to the read-ahead, and its records.
 struct OpenFolder {
-  ElementList* list = nullptr;
+  // Made once the listing is complete, in one allocation: a folder of a million files holds a
+  // million entries.
+  std::vector<ElementEntry> entries;
+  // Its subfolders as listed, by the address of their records.
+  std::vector<ListedSubfolder> subfolders;
   std::size_t next = 0;           // the entry visited next
   std::size_t relativeUnits = 0;  // the length of its path below the root
   bool entered = false;
@@ -54,7 +66,8 @@ void leaveFolder(WalkContext& context, OpenFolder& folder) {
   if (folder.holdsRecords) {
     // A folder's records, and every record listed below it, go with it: the arena drops
     // back to where the folder's listing began.
-    std::vector<ElementEntry>().swap(folder.list->entries);
+    std::vector<ElementEntry>().swap(folder.entries);
+    std::vector<ListedSubfolder>().swap(folder.subfolders);
     context.arena.releaseTo(folder.recordsFrom);
   }
 }
@@ -110,21 +123,22 @@ Admission admit(const WalkContext& context, const platform::FolderIdentity& open
   return Admission::kEnter;
 }
 
-// Reads the whole listing into the folder's records, leaving out what the excludes match.
-// False, after reporting the folder, when the listing fails or memory runs out; false as well
-// when the run is interrupted while a huge folder is listed and matched, which takes seconds
-// (a folder of usual size is one step of the walk, like a file).
+// Reads the whole listing into the folder's records, leaving out what the excludes match, and
+// makes the folder's entries. False, after reporting the folder, when the listing fails or
+// memory runs out; false as well when the run is interrupted while a huge folder is listed and
+// matched, which takes seconds (a folder of usual size is one step of the walk, like a file).
 // `relative`: the folder's path below the root, which the excludes are matched against with
 // each name.
 bool readListing(WalkContext& context, ODirectoryParserW& reader, std::u16string_view relative,
-                 std::u16string_view folderPath, ElementList& list) {
+                 std::u16string_view folderPath, OpenFolder& folder) {
   constexpr std::size_t kEntriesBetweenLooks = 4096;
   std::u16string matched;
+  std::size_t listed = 0;
   for (std::size_t entries = 1;; ++entries) {
     if (entries % kEntriesBetweenLooks == 0 && platform::interruptionRequested()) return false;
     ElementRecord* slot = context.arena.currentSlot();
     const std::int32_t result = reader.next(slot);
-    if (result == 1) return true;
+    if (result == 1) break;
     if (result < 0) {
       context.action->folderError(folderPath, static_cast<std::uint32_t>(result));
       return false;
@@ -134,13 +148,33 @@ bool readListing(WalkContext& context, ODirectoryParserW& reader, std::u16string
       if (context.excludes->excludes(matched, slot->isDirectory()))
         continue;  // not listed, not entered; the slot takes the next entry
     }
-    appendElement(list, slot);
-    if (slot->isDirectory()) list.entries.back().children->listedAs = reader.lastIdentity();
+    if (slot->isDirectory()) folder.subfolders.push_back({slot, reader.lastIdentity()});
+    ++listed;
     if (context.arena.advanceArena() == nullptr) {
       context.action->folderError(folderPath, kOutOfMemory);
       return false;
     }
   }
+  // The listing's records lie one after the other from where it began.
+  folder.entries.reserve(listed);
+  context.arena.appendEntriesSince(folder.recordsFrom, folder.entries);
+  std::sort(folder.subfolders.begin(), folder.subfolders.end(),
+            [](const ListedSubfolder& a, const ListedSubfolder& b) {
+              return std::less<const ElementRecord*>()(a.record, b.record);
+            });
+  return true;
+}
+
+// What the subfolder of `record` was when its folder was listed.
+platform::FolderIdentity listedIdentity(const OpenFolder& folder, const ElementRecord& record) {
+  const auto found =
+      std::lower_bound(folder.subfolders.begin(), folder.subfolders.end(), &record,
+                       [](const ListedSubfolder& subfolder, const ElementRecord* wanted) {
+                         return std::less<const ElementRecord*>()(subfolder.record, wanted);
+                       });
+  if (found == folder.subfolders.end() || found->record != &record)
+    return {platform::kUnknownVolume, 0};
+  return found->identity;
 }
 
 // Walks the folders of one path argument depth first without recursion: the folders it is
@@ -156,19 +190,18 @@ class FolderWalk {
   FolderWalk(const FolderWalk&) = delete;
   FolderWalk& operator=(const FolderWalk&) = delete;
 
-  // Walks the folder argument, whose elements go into `list`. False when the walk stopped
-  // before the end.
-  bool run(ElementList& list) {
-    if (enter(u"", list) == Entering::kFailed) return false;
+  // Walks the folder argument. False when the walk stopped before the end.
+  bool run() {
+    if (enter(u"", {platform::kUnknownVolume, 0}) == Entering::kFailed) return false;
     while (!open_.empty()) {
       OpenFolder& folder = open_.back();
-      if (folder.next == folder.list->entries.size()) {
+      if (folder.next == folder.entries.size()) {
         leaveInnermost();
         continue;
       }
       // An interruption stops the walk between two elements, like any other stop.
       if (platform::interruptionRequested()) return false;
-      if (!visit(folder.list->entries[folder.next++])) return false;
+      if (!visit(*folder.entries[folder.next++].record)) return false;
     }
     return true;
   }
@@ -178,9 +211,8 @@ class FolderWalk {
 
   // Visits one entry of the innermost folder; a subfolder that is entered becomes the
   // innermost folder. False when the walk must stop.
-  bool visit(ElementEntry& entry) {
+  bool visit(const ElementRecord& record) {
     Action& action = *context_.action;
-    const ElementRecord& record = *entry.record;
     formatChildPath(elementPath_, relative_, record.nameView());
     if (!record.isDirectory()) {
       ++context_.filesVisited;
@@ -191,13 +223,13 @@ class FolderWalk {
     action.visitFolder(root_, elementPath_, record, pathIndexOf(context_));
     if (action.runMustStop()) return false;
     if (isUnfollowedLink(record, context_.enumFlags)) return true;
-    return enter(record.nameView(), *entry.children) != Entering::kFailed;
+    return enter(record.nameView(), listedIdentity(open_.back(), record)) != Entering::kFailed;
   }
 
   // Opens the subfolder `name` of the innermost folder (the folder argument itself when
-  // empty), makes sure it may be entered, reads its listing into `list`, sorts and announces
-  // it: the folder is then the innermost one.
-  Entering enter(std::u16string_view name, ElementList& list) {
+  // empty), makes sure it may be entered (`listedAs`: what its parent's listing found), reads
+  // its listing, sorts and announces it: the folder is then the innermost one.
+  Entering enter(std::u16string_view name, const platform::FolderIdentity& listedAs) {
     const std::size_t parentUnits = relative_.size();
     if (!name.empty()) relative_ = elementPath_;
     formatFullPath(folderPath_, root_, relative_);
@@ -210,10 +242,9 @@ class FolderWalk {
       opened = openListing(context_, folderPath_, name, reader);
     }
     OpenFolder& folder = open_.emplace_back();
-    folder.list = &list;
     folder.relativeUnits = relative_.size();
     if (opened == 0) {
-      switch (admit(context_, reader.identity(), list.listedAs)) {
+      switch (admit(context_, reader.identity(), listedAs)) {
         case Admission::kPass:
           open_.pop_back();
           relative_.resize(parentUnits);
@@ -236,11 +267,11 @@ class FolderWalk {
 
     folder.recordsFrom = context_.arena.mark();
     folder.holdsRecords = true;
-    if (!readListing(context_, reader, relative_, folderPath_, list)) return Entering::kFailed;
+    if (!readListing(context_, reader, relative_, folderPath_, folder)) return Entering::kFailed;
     // The listing is complete: the search and its buffers go now, not after the subtree.
     reader.close();
     ++context_.foldersListed;
-    sortElements(list.entries.data(), list.entries.size());
+    sortElements(folder.entries.data(), folder.entries.size());
     announce(folder);
     context_.action->folderListed();
     return Entering::kEntered;
@@ -249,8 +280,8 @@ class FolderWalk {
   // The sorted listing of the folder at `folderPath_` is handed to the read-ahead and to the
   // action.
   void announce(OpenFolder& folder) {
-    const ElementEntry* entries = folder.list->entries.data();
-    const std::size_t count = folder.list->entries.size();
+    const ElementEntry* entries = folder.entries.data();
+    const std::size_t count = folder.entries.size();
     if (ReadAhead* ahead = context_.readAhead) {
       std::vector<std::uint8_t> toRead;
       if (ahead->readsFiles()) {
@@ -287,9 +318,7 @@ bool walkFilePath(WalkContext& context, std::u16string_view path) {
   if (platform::interruptionRequested()) return false;
   const auto [root, name] = splitAtLastSeparator(path, platform::kNativePathStyle);
 
-  ElementList list;
   OpenFolder holder;
-  holder.list = &list;
   holder.recordsFrom = context.arena.mark();
   holder.holdsRecords = true;
   struct Release {
@@ -299,12 +328,13 @@ bool walkFilePath(WalkContext& context, std::u16string_view path) {
   } release{context, holder};
 
   ElementRecord* slot = context.arena.currentSlot();
-  if (context.fileSystem->queryAttributes(path, *slot) != platform::kErrorSuccess) return false;
-  slot->dwReserved0 = 0;
-  slot->dwReserved1 = 0;
+  // Asked of the file itself, not listed: a reparse point without a tag, which counts as a link.
+  platform::RecordHead head;
+  if (context.fileSystem->queryAttributes(path, head) != platform::kErrorSuccess) return false;
+  head.dwReserved0 = 0;
+  slot->takeFrom(head);
   std::char_traits<char16_t>::copy(slot->name(), name.data(), name.size());
   slot->name()[name.size()] = 0;
-  appendElement(list, slot);
 
   std::uint32_t checksum[kChecksumWords] = {};
   ++context.filesVisited;
@@ -317,12 +347,11 @@ bool walkFilePath(WalkContext& context, std::u16string_view path) {
 
 bool walkFolderPath(WalkContext& context, std::u16string_view path) {
   if (platform::interruptionRequested()) return false;
-  ElementList list;
   context.folderChain.clear();
   bool completed;
   {
     FolderWalk walk(context, path);
-    completed = walk.run(list);
+    completed = walk.run();
   }
   context.folderChain.clear();
   // Only a walk that met every element can tell what is missing: after an early stop the

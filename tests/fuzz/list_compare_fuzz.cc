@@ -50,7 +50,7 @@ class Element {
   Element(std::u16string_view path, bool folder, std::uint64_t size, std::uint64_t time) {
     storage_.resize((sizeof(ElementRecord) + (path.size() + 1) * 2) / 8 + 1);
     auto* record = reinterpret_cast<ElementRecord*>(storage_.data());
-    *static_cast<platform::RecordHead*>(record) = platform::RecordHead{};
+    *static_cast<ElementHead*>(record) = ElementHead{};
     record->dwFileAttributes = folder ? platform::kAttributeDirectory : platform::kAttributeNormal;
     record->setSize(size);
     record->ftCreationTime = platform::FileTime::fromTicks(time);

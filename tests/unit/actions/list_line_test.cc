@@ -84,7 +84,6 @@ TEST(ListLine, EndingsForEveryElementKindAndChecksumType) {
     ElementRecord& record = head.record();
     record.setSize(c.size);
     record.ftCreationTime = platform::FileTime::fromTicks(c.created);
-    record.ftLastAccessTime = platform::FileTime::fromTicks(0xFFFFFFFFFFFFull);
     record.ftLastWriteTime = platform::FileTime::fromTicks(c.written);
     std::u16string line = u"3*sub\\f.txt";
     appendFileEnding(line, c.type, record, c.checksum);

@@ -40,13 +40,13 @@ inline std::u16string ascii(std::string_view text) {
   return std::u16string(text.begin(), text.end());
 }
 
-// An element record in a buffer: the 44-byte head, then the path.
+// An element record in a buffer: the head, then the path.
 class Element {
  public:
   Element(std::u16string_view name, std::uint64_t size, bool folder = false) {
     storage_.resize(64 + name.size() * 2 + 2);
     record_ = reinterpret_cast<ElementRecord*>(storage_.data());
-    *static_cast<platform::RecordHead*>(record_) = platform::RecordHead{};
+    *static_cast<ElementHead*>(record_) = ElementHead{};
     record_->dwFileAttributes = folder ? platform::kAttributeDirectory : platform::kAttributeNormal;
     record_->setSize(size);
     std::memcpy(record_->name(), name.data(), name.size() * 2);

@@ -36,15 +36,22 @@ bool recordIntact(const ElementRecord* record, std::size_t length, std::uint32_t
   return true;
 }
 
-// Where the next slot must start: the record's 44-byte head and zero-terminated path, with
-// the rounding to 8 bytes starting two bytes beyond its end.
+// Where the next slot must start: the record's 28-byte head and zero-terminated path, rounded
+// up to 4 bytes.
 std::size_t nextSlotOffset(std::size_t used, std::size_t length) {
-  return (used + 48 + 2 * length + 7) / 8 * 8;
+  return (used + 28 + 2 * (length + 1) + 3) / 4 * 4;
 }
 
-TEST(EntryStore, RecordHeadHasTheFindRecordLayout) {
+TEST(EntryStore, RecordsHoldACompactHeadAndTheListingsHeadKeepsTheFindRecordLayout) {
+  EXPECT_EQ(sizeof(ElementHead), 28u);
+  EXPECT_EQ(ElementRecord::kNameOffset, 28u);
+  EXPECT_EQ(offsetof(ElementHead, dwFileAttributes), 0u);
+  EXPECT_EQ(offsetof(ElementHead, ftCreationTime), 4u);
+  EXPECT_EQ(offsetof(ElementHead, ftLastWriteTime), 12u);
+  EXPECT_EQ(offsetof(ElementHead, nFileSizeHigh), 20u);
+  EXPECT_EQ(offsetof(ElementHead, nFileSizeLow), 24u);
+
   EXPECT_EQ(sizeof(platform::RecordHead), 44u);
-  EXPECT_EQ(ElementRecord::kNameOffset, 44u);
   EXPECT_EQ(offsetof(platform::RecordHead, dwFileAttributes), 0u);
   EXPECT_EQ(offsetof(platform::RecordHead, ftCreationTime), 4u);
   EXPECT_EQ(offsetof(platform::RecordHead, ftLastAccessTime), 12u);
@@ -54,8 +61,8 @@ TEST(EntryStore, RecordHeadHasTheFindRecordLayout) {
   EXPECT_EQ(offsetof(platform::RecordHead, dwReserved0), 36u);
   EXPECT_EQ(offsetof(platform::RecordHead, dwReserved1), 40u);
   // The headroom holds a head and the longest path with its terminating zero.
-  EXPECT_EQ(kSlotHeadroom, 44u + 2u * (kMaxRecordPathUnits + 1));
-  EXPECT_EQ(kSlotHeadroom, 65580u);
+  EXPECT_EQ(kSlotHeadroom, 28u + 2u * (kMaxRecordPathUnits + 1));
+  EXPECT_EQ(kSlotHeadroom, 65564u);
 
   platform::RecordHead head;
   head.nFileSizeHigh = 1;
@@ -89,14 +96,14 @@ TEST(EntryStore, CreateChoosesStepAndRegionFromThePageSize) {
   }
 }
 
-TEST(EntryStore, NextSlotFollowsTheRecordRoundedToEightBytes) {
+TEST(EntryStore, NextSlotFollowsTheRecordRoundedToFourBytes) {
   struct SlotCase {
     std::size_t pathUnits;
     std::size_t nextSlot;
   };
   const SlotCase cases[] = {
-      {0, 48}, {1, 56}, {2, 56}, {3, 56}, {4, 56},    {5, 64},
-      {6, 64}, {7, 64}, {8, 64}, {9, 72}, {100, 248}, {kMaxRecordPathUnits, 65584},
+      {0, 32}, {1, 32}, {2, 36}, {3, 36},  {4, 40},    {5, 40},
+      {6, 44}, {7, 44}, {8, 48}, {11, 52}, {100, 232}, {kMaxRecordPathUnits, 65564},
   };
   for (const SlotCase& c : cases) {
     SCOPED_TRACE("path of " + std::to_string(c.pathUnits) + " units");
@@ -104,7 +111,8 @@ TEST(EntryStore, NextSlotFollowsTheRecordRoundedToEightBytes) {
     ASSERT_TRUE(arena.create(platform::pageSize()));
     ElementRecord* first = fillSlot(arena, c.pathUnits, 1);
     // Leave garbage where the next slot's path will start: the store must clear it.
-    char16_t* nextPath = reinterpret_cast<char16_t*>(arena.regionBase() + c.nextSlot + 44);
+    char16_t* nextPath =
+        reinterpret_cast<char16_t*>(arena.regionBase() + c.nextSlot + ElementRecord::kNameOffset);
     nextPath[0] = u'?';
     ElementRecord* next = arena.advanceArena();
     ASSERT_NE(next, nullptr);
@@ -131,8 +139,9 @@ TEST(EntryStore, SlotsFromAnyOffsetAreAlignedAndNeverOverlap) {
     written.push_back({fillSlot(arena, length, k), length});
     ASSERT_NE(arena.advanceArena(), nullptr);
     ASSERT_EQ(arena.used(), nextSlotOffset(before, length));
-    ASSERT_EQ(arena.used() % 8, 0u);
-    ASSERT_GE(arena.used(), before + 44 + 2 * (length + 1)) << "the next slot overlaps the record";
+    ASSERT_EQ(arena.used() % alignof(ElementRecord), 0u);
+    ASSERT_GE(arena.used(), before + ElementRecord::kNameOffset + 2 * (length + 1))
+        << "the next slot overlaps the record";
   }
   for (std::uint32_t k = 0; k < written.size(); ++k) {
     ASSERT_TRUE(recordIntact(written[k].record, written[k].length, k)) << "record " << k;
@@ -171,7 +180,7 @@ TEST(EntryStore, RegionIsCommittedStepByStepAndReplacedWhenFull) {
     ASSERT_NE(slot, nullptr);
     ASSERT_EQ(reinterpret_cast<char*>(slot), arena.regionBase() + arena.used());
     ASSERT_EQ(slot->name()[0], 0);
-    ASSERT_EQ(arena.used() % 8, 0u);
+    ASSERT_EQ(arena.used() % alignof(ElementRecord), 0u);
     ASSERT_LE(arena.used() + kSlotHeadroom, arena.committed()) << "too little committed behind";
     ASSERT_LE(arena.committed(), reserve);
     ASSERT_EQ(arena.committed() % step, 0u);
@@ -188,7 +197,7 @@ TEST(EntryStore, RegionIsCommittedStepByStepAndReplacedWhenFull) {
       if (!arena.retiredRegions().empty()) ++recordsAfterMove;
     } else {
       // The region is left only when it is fully committed and the next slot would have
-      // fewer than 65,580 bytes before its end.
+      // fewer than 65,564 bytes before its end.
       ASSERT_TRUE(arena.retiredRegions().size() == 1) << "more than one region change";
       ASSERT_EQ(arena.retiredRegions().back(), baseBefore);
       ASSERT_EQ(committedBefore, reserve);
@@ -210,19 +219,22 @@ TEST(EntryStore, RegionIsCommittedStepByStepAndReplacedWhenFull) {
   }
 }
 
-// Adds records until the current slot is at `target` (a multiple of 8) of the first region.
+// Adds records until the current slot is at `target` (a multiple of 4) of the first region.
 // Returns false when a region change or a failure happened on the way.
 bool advanceTo(EntryArena& arena, std::size_t target) {
   char* const base = arena.regionBase();
   while (arena.used() < target) {
     const std::size_t remaining = target - arena.used();
     std::size_t length;
-    if (remaining > 65582 + nextSlotOffset(0, kMaxRecordPathUnits)) {
+    // The longest record that lands exactly on the target: its head, the longest path and
+    // the terminating zero.
+    constexpr std::size_t kLongestExact = 28 + 2 * kMaxRecordPathUnits + 4;
+    if (remaining > kLongestExact + nextSlotOffset(0, kMaxRecordPathUnits)) {
       length = kMaxRecordPathUnits;
-    } else if (remaining > 65582) {
+    } else if (remaining > kLongestExact) {
       length = 100;
     } else {
-      length = (remaining - 48) / 2;  // lands exactly on the target
+      length = (remaining - 32) / 2;  // lands exactly on the target
     }
     fillSlot(arena, length, 0);
     if (arena.advanceArena() == nullptr || arena.regionBase() != base) return false;
@@ -236,7 +248,7 @@ TEST(EntryStore, LeavesTheRegionExactlyWhenTheHeadroomNoLongerFits) {
     EntryArena arena;
     ASSERT_TRUE(arena.create(platform::pageSize()));
     char* const first = arena.regionBase();
-    const std::size_t target = arena.reserveSize() - 65584;
+    const std::size_t target = arena.reserveSize() - 65568;
     ASSERT_TRUE(advanceTo(arena, target));
     EXPECT_EQ(arena.committed(), arena.reserveSize());
     EXPECT_TRUE(arena.retiredRegions().empty());
@@ -253,7 +265,7 @@ TEST(EntryStore, LeavesTheRegionExactlyWhenTheHeadroomNoLongerFits) {
     // A slot whose headroom would end 4 bytes beyond the region's end is not handed out.
     EntryArena arena;
     ASSERT_TRUE(arena.create(platform::pageSize()));
-    const std::size_t target = arena.reserveSize() - 65576;
+    const std::size_t target = arena.reserveSize() - 65560;
     EXPECT_FALSE(advanceTo(arena, target));
     ASSERT_EQ(arena.retiredRegions().size(), 1u);
     EXPECT_EQ(arena.used(), 0u);
@@ -261,46 +273,47 @@ TEST(EntryStore, LeavesTheRegionExactlyWhenTheHeadroomNoLongerFits) {
   }
 }
 
-TEST(EntryStore, AppendElementGivesFoldersAChildrenListAndFilesNone) {
-  struct KindCase {
-    std::uint32_t attributes;
-    bool folder;
-  };
-  const KindCase cases[] = {
-      {0, false},
-      {platform::kAttributeArchive, false},
-      {platform::kAttributeNormal, false},
-      {platform::kAttributeReadOnly | platform::kAttributeHidden | platform::kAttributeSystem,
-       false},
-      {platform::kAttributeDirectory, true},
-      {platform::kAttributeDirectory | platform::kAttributeHidden | platform::kAttributeSystem,
-       true},
-      {platform::kAttributeDirectory | 0x400, true},  // a junction or link to a folder
-  };
+// A folder's entries are made from its records once its listing is done: every record placed
+// since the listing's mark, in order, none left out or made up, also where the records went
+// on into a new region, and whatever lengths their names have.
+TEST(EntryStore, EntriesSinceAMarkAreTheRecordsPlacedSinceInOrder) {
   EntryArena arena;
   ASSERT_TRUE(arena.create(platform::pageSize()));
-  ElementList list;
-  std::vector<ElementRecord*> records;
-  // Enough entries for the list to grow several times; entries must keep their contents.
-  for (int round = 0; round < 40; ++round) {
-    for (const KindCase& c : cases) {
-      ElementRecord* record = fillSlot(arena, 3, 0);
-      record->dwFileAttributes = c.attributes;
-      appendElement(list, record);
-      records.push_back(record);
+  std::mt19937 random(23);
+  for (std::uint32_t k = 0; k < 50; ++k) {
+    fillSlot(arena, random() % 20, k);
+    ASSERT_NE(arena.advanceArena(), nullptr);
+  }
+  struct ListingCase {
+    const char* what;
+    std::size_t records;
+    bool longNames;
+  };
+  const ListingCase cases[] = {
+      {"no record", 0, false},
+      {"one record", 1, false},
+      {"short names", 5000, false},
+      {"long names into a new region", 2000, true},
+  };
+  for (const ListingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EntryArena::Mark mark = arena.mark();
+    std::vector<ElementRecord*> placed;
+    for (std::uint32_t k = 0; k < c.records; ++k) {
+      const std::size_t length = c.longNames && k % 3 != 0 ? kMaxRecordPathUnits : random() % 40;
+      placed.push_back(fillSlot(arena, length, k));
       ASSERT_NE(arena.advanceArena(), nullptr);
     }
-  }
-  ASSERT_EQ(list.entries.size(), records.size());
-  for (std::size_t k = 0; k < records.size(); ++k) {
-    const ElementEntry& entry = list.entries[k];
-    const bool folder = cases[k % std::size(cases)].folder;
-    SCOPED_TRACE("entry " + std::to_string(k));
-    EXPECT_EQ(entry.record, records[k]);
-    ASSERT_EQ(entry.children != nullptr, folder);
-    if (folder) {
-      EXPECT_TRUE(entry.children->entries.empty());
+    if (c.longNames) {
+      ASSERT_GT(arena.retiredRegions().size(), mark.retiredRegions) << "stayed in one region";
     }
+    std::vector<ElementEntry> entries;
+    arena.appendEntriesSince(mark, entries);
+    ASSERT_EQ(entries.size(), placed.size());
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+      ASSERT_EQ(entries[k].record, placed[k]) << "entry " << k;
+    }
+    arena.releaseTo(mark);
   }
 }
 

@@ -21,8 +21,8 @@ std::string show(std::u16string_view text) {
   return readable(text);
 }
 
-// Element records laid out as the entry store lays them out: a 44-byte head and the
-// zero-terminated path, each record starting at a multiple of 8 bytes of one buffer.
+// Element records laid out as the entry store lays them out: the head and the zero-terminated
+// path, one record after the other in one buffer.
 class RecordBuffer {
  public:
   explicit RecordBuffer(const std::vector<std::u16string>& paths) {
@@ -41,17 +41,10 @@ class RecordBuffer {
     }
   }
 
-  // Entries in the given order; a folder's carries a children list marked with its index, so
-  // that the test can tell whether whole entries move together.
+  // Entries in the given order.
   std::vector<ElementEntry> entries() const {
     std::vector<ElementEntry> list(records_.size());
-    for (std::size_t k = 0; k < records_.size(); ++k) {
-      list[k].record = records_[k];
-      if (records_[k]->isDirectory()) {
-        list[k].children = std::make_unique<ElementList>();
-        list[k].children->listedAs = {0, k};
-      }
-    }
+    for (std::size_t k = 0; k < records_.size(); ++k) list[k].record = records_[k];
     return list;
   }
   // The index of a record in the order given.
@@ -62,7 +55,7 @@ class RecordBuffer {
 
  private:
   static std::size_t recordSize(const std::u16string& path) {
-    return (ElementRecord::kNameOffset + 2 * (path.size() + 1) + 7) & ~std::size_t{7};
+    return ElementRecord::bytesFor(path.size());
   }
 
   std::vector<std::uint64_t> storage_;
@@ -187,7 +180,7 @@ std::vector<std::u16string> randomNames(std::mt19937& random, std::size_t count,
 }
 
 // Sorts with sortElements and with std::stable_sort under compareNames: the paths must come
-// out in the same order, and every entry must move whole (record and children).
+// out in the same order, and every entry exactly once.
 void expectSortMatchesReference(const std::vector<std::u16string>& names) {
   RecordBuffer buffer(names);
   std::vector<ElementEntry> sorted = buffer.entries();
@@ -206,11 +199,6 @@ void expectSortMatchesReference(const std::vector<std::u16string>& names) {
     ASSERT_LT(index, names.size());
     EXPECT_FALSE(seen[index]) << "an entry was duplicated";
     seen[index] = true;
-    ASSERT_EQ(entry.children != nullptr, entry.record->isDirectory())
-        << "children and record were separated";
-    if (entry.children) {
-      EXPECT_EQ(entry.children->listedAs.index, index) << "children and record were separated";
-    }
   }
 }
 

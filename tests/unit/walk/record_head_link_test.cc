@@ -1,7 +1,9 @@
 // Which reparse points the walk takes for links (-nofollow): symbolic links and junctions,
-// and Wine's untagged links, but not other reparse points such as cloud placeholders.
+// and Wine's untagged links, but not other reparse points such as cloud placeholders; the
+// walk's records, which keep no reparse tag, tell the same.
 #include <gtest/gtest.h>
 
+#include "base/element_record.h"
 #include "platform/record_head.h"
 #include "walk/directory_parser.h"
 
@@ -34,6 +36,12 @@ TEST(RecordHeadLink, ReparseTagsThatAreLinks) {
     const bool folderLink = c.link && head.isDirectory();
     EXPECT_EQ(isUnfollowedLink(head, kEnumNoFollow), folderLink);
     EXPECT_FALSE(isUnfollowedLink(head, kEnumFiles | kEnumFolders | kEnumSystem));
+
+    ElementHead kept;
+    kept.takeFrom(head);
+    EXPECT_EQ(kept.isLink(), c.link) << std::hex << c.attributes << " " << c.tag;
+    EXPECT_EQ(kept.isDirectory(), head.isDirectory());
+    EXPECT_EQ(isUnfollowedLink(kept, kEnumNoFollow), folderLink);
   }
 }
 

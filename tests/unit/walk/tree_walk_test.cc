@@ -275,6 +275,37 @@ TEST(TreeWalkDepthTest, RecordsOfADeepChainTakeMemoryInProportionToItsDepth) {
   }
 }
 
+// A wide folder: every name has to be held for the folder to be sorted, so what each record
+// takes besides its name shows a million times over. A record of an 11-character name takes
+// its 24 bytes of name and terminator and a 28-byte head, no more.
+TEST(TreeWalkWidthTest, RecordsOfAWideFolderTakeTheirNamesAndACompactHead) {
+  constexpr std::size_t kFiles = 20000;
+  std::vector<FakeEntry> entries;
+  for (std::size_t k = 0; k < kFiles; ++k) {
+    std::string name = std::to_string(k);
+    entries.push_back({"file" + std::string(7 - name.size(), '0') + name});
+  }
+  const FakeTree tree = {{"R", FakeFolder(std::move(entries))}};
+  const FakeFileSystem fileSystem(tree);
+  RecordingAction action("", "");
+  FileDigestContext digest(ChecksumType::kNone);
+  WalkContext context;
+  ASSERT_TRUE(context.arena.create(platform::pageSize()));
+  context.fileSystem = &fileSystem;
+  context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath;
+  context.action = &action;
+  context.digest = &digest;
+  std::size_t held = 0;
+  action.onVisit = [&](const std::string& visited) {
+    if (visited.find("file0019999") != std::string::npos) {
+      held = context.arena.retiredRegions().size() * context.arena.reserveSize() +
+             context.arena.used();
+    }
+  };
+  ASSERT_TRUE(walkFolderPath(context, wide("R")));
+  EXPECT_EQ(held, kFiles * 52u) << "bytes of records held for the folder";
+}
+
 // The fake tree, changed by the test while the walk is on its way.
 class ChangingFileSystem final : public FileSystemView {
  public:
