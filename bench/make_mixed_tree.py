@@ -8,8 +8,9 @@ import os
 import random
 import sys
 
-root = sys.argv[1]
-folders = int(sys.argv[2]) if len(sys.argv) > 2 else 40
+from maker_args import folder_and_count
+
+root, folders = folder_and_count(__doc__, 40)
 random.seed(3)
 pool = os.urandom(64 << 20)
 for i in range(folders):

@@ -10,8 +10,9 @@ import os
 import random
 import sys
 
-root = sys.argv[1]
-folders = int(sys.argv[2]) if len(sys.argv) > 2 else 400
+from maker_args import folder_and_count
+
+root, folders = folder_and_count(__doc__, 400)
 random.seed(5)
 pool = os.urandom(40 << 20)
 paths = [root]

@@ -8,8 +8,9 @@ import os
 import random
 import sys
 
-root = sys.argv[1]
-count = int(sys.argv[2]) if len(sys.argv) > 2 else 100000
+from maker_args import folder_and_count
+
+root, count = folder_and_count(__doc__, 100000)
 random.seed(1)
 pool = os.urandom(1 << 20)
 made = 0

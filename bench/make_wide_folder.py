@@ -4,8 +4,9 @@ holding its own number. Usage: make_wide_folder.py DIR [ENTRIES]"""
 import os
 import sys
 
-top = sys.argv[1]
-count = int(sys.argv[2]) if len(sys.argv) > 2 else 1000000
+from maker_args import folder_and_count
+
+top, count = folder_and_count(__doc__, 1000000)
 os.makedirs(top)
 fd = os.open(top, os.O_RDONLY)
 for i in range(count):
