@@ -51,6 +51,9 @@ class EntryArena {
   std::size_t commitStep() const { return commitStep_; }
   std::size_t committed() const { return committed_; }
   std::size_t used() const { return used_; }
+  // Bytes of records placed and not dropped: the full regions below the current one and what
+  // the current one holds.
+  std::size_t bytesHeld() const { return retiredRegions_.size() * reserveSize_ + used_; }
   char* regionBase() const { return arenaBase_; }
   const std::vector<char*>& retiredRegions() const { return retiredRegions_; }
 

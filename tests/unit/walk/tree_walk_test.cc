@@ -30,6 +30,17 @@ using platform::kAttributeHidden;
 using platform::kAttributeReparsePoint;
 using platform::kAttributeSystem;
 
+// A walk's context over `fileSystem` with the given action and digest and the flags every
+// walk of these tests has, plus `extraFlags`. False when the arena cannot be made.
+bool prepareWalk(WalkContext& context, const FileSystemView& fileSystem, Action& action,
+                 FileDigestContext& digest, std::uint32_t extraFlags = 0) {
+  context.fileSystem = &fileSystem;
+  context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath | extraFlags;
+  context.action = &action;
+  context.digest = &digest;
+  return context.arena.create(platform::pageSize());
+}
+
 struct WalkCase {
   const char* name;
   FakeTree tree;
@@ -193,11 +204,7 @@ std::vector<std::string> walk(const WalkCase& walkCase, bool listAhead) {
   for (const std::string& pattern : walkCase.excludes) excludes.add(wide(pattern));
 
   WalkContext context;
-  EXPECT_TRUE(context.arena.create(platform::pageSize()));
-  context.fileSystem = &fileSystem;
-  context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath | walkCase.extraFlags;
-  context.action = &action;
-  context.digest = &digest;
+  EXPECT_TRUE(prepareWalk(context, fileSystem, action, digest, walkCase.extraFlags));
   context.ignoreErrors = walkCase.ignoreErrors;
   if (!excludes.empty()) context.excludes = &excludes;
   std::unique_ptr<ReadAhead> readAhead;
@@ -244,11 +251,7 @@ TEST(TreeWalkDepthTest, RecordsOfADeepChainTakeMemoryInProportionToItsDepth) {
     RecordingAction action("", "");
     FileDigestContext digest(ChecksumType::kNone);
     WalkContext context;
-    ASSERT_TRUE(context.arena.create(platform::pageSize()));
-    context.fileSystem = &fileSystem;
-    context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath;
-    context.action = &action;
-    context.digest = &digest;
+    ASSERT_TRUE(prepareWalk(context, fileSystem, action, digest));
     std::unique_ptr<ReadAhead> readAhead;
     if (listAhead) {
       readAhead = std::make_unique<ReadAhead>(nullptr, std::make_unique<ListingAhead>(fileSystem));
@@ -258,8 +261,7 @@ TEST(TreeWalkDepthTest, RecordsOfADeepChainTakeMemoryInProportionToItsDepth) {
     std::size_t files = 0;
     action.onVisit = [&](const std::string& visited) {
       if (visited.ends_with("last")) {
-        deepest = context.arena.retiredRegions().size() * context.arena.reserveSize() +
-                  context.arena.used();
+        deepest = context.arena.bytesHeld();
       }
       files += visited.ends_with("f") || visited.ends_with("last") ? 1 : 0;
     };
@@ -290,16 +292,11 @@ TEST(TreeWalkWidthTest, RecordsOfAWideFolderTakeTheirNamesAndACompactHead) {
   RecordingAction action("", "");
   FileDigestContext digest(ChecksumType::kNone);
   WalkContext context;
-  ASSERT_TRUE(context.arena.create(platform::pageSize()));
-  context.fileSystem = &fileSystem;
-  context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath;
-  context.action = &action;
-  context.digest = &digest;
+  ASSERT_TRUE(prepareWalk(context, fileSystem, action, digest));
   std::size_t held = 0;
   action.onVisit = [&](const std::string& visited) {
     if (visited.find("file0019999") != std::string::npos) {
-      held = context.arena.retiredRegions().size() * context.arena.reserveSize() +
-             context.arena.used();
+      held = context.arena.bytesHeld();
     }
   };
   ASSERT_TRUE(walkFolderPath(context, wide("R")));
@@ -370,11 +367,7 @@ TEST(TreeWalkChangeTest, FolderSwappedAfterItsListingIsNotWalkedThroughALink) {
     };
     FileDigestContext digest(ChecksumType::kNone);
     WalkContext context;
-    ASSERT_TRUE(context.arena.create(platform::pageSize()));
-    context.fileSystem = &fileSystem;
-    context.enumFlags = kEnumFiles | kEnumFolders | kEnumFullPath | c.flags;
-    context.action = &action;
-    context.digest = &digest;
+    ASSERT_TRUE(prepareWalk(context, fileSystem, action, digest, c.flags));
     const bool result = walkFolderPath(context, wide("R"));
     action.calls.push_back(result ? "result true" : "result false");
     EXPECT_EQ(action.calls, c.expected);
