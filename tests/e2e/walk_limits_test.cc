@@ -95,21 +95,37 @@ TEST_F(WalkLimitsTest, OneFileSystemLeavesOtherFileSystemsUnentered) {
 TEST_F(WalkLimitsTest, NoFollowNeverWalksAFolderSwappedForALinkAfterItsListing) {
   if (targetIsWindows()) GTEST_SKIP() << "the swap is preloaded into the native program";
   // t/sub becomes a link to the outside folder as soon as t/a is opened: after t was listed,
-  // before the walk (or the lister ahead of it) goes into t/sub.
+  // before the walk goes into t/sub. With one thread that order is certain, and the swapped
+  // folder is that folder's error. With the lister, whichever thread opens t/a first makes the
+  // swap, so the lister may have listed the real t/sub just before it; then its contents are
+  // walked as listed, which is as safe. Either way nothing outside the tree may be listed.
   writeFile("t/a/f", "1");
   writeFile("t/sub/g", "2");
   writeFile("outside/secret", "3");
-  RunOptions options;
-  options.environment = {std::string("LD_PRELOAD=") + TALLYROOT_FOLDER_SWAP_SHIM,
-                         "TALLYROOT_SWAP_TRIGGER=a", "TALLYROOT_SWAP_FOLDER=" + hostPath("t/sub"),
-                         "TALLYROOT_SWAP_TARGET=" + hostPath("outside")};
-  const RunResult result =
-      run({"t", sw("nofollow"), sw("checksum"), "none", sw("store"), "t.lst"}, options);
-  const std::string lines = fromUtf16le(readFile("t.lst"));
-  EXPECT_EQ(lines.find("secret"), std::string::npos) << lines;
-  // The swapped folder is that folder's error.
-  EXPECT_EQ(result.exitCode, 255);
-  EXPECT_NE(result.out.find(shown("t/sub")), std::string::npos) << result.out;
+  for (const char* threads : {"1", "2", "4"}) {
+    SCOPED_TRACE(std::string("threads ") + threads);
+    if (exists("t/sub.aside")) {
+      std::filesystem::remove(hostPath("t/sub"));
+      std::filesystem::rename(hostPath("t/sub.aside"), hostPath("t/sub"));
+    }
+    std::filesystem::remove(hostPath("t.lst"));
+    RunOptions options;
+    options.environment = {std::string("LD_PRELOAD=") + TALLYROOT_FOLDER_SWAP_SHIM,
+                           "TALLYROOT_SWAP_TRIGGER=a", "TALLYROOT_SWAP_FOLDER=" + hostPath("t/sub"),
+                           "TALLYROOT_SWAP_TARGET=" + hostPath("outside")};
+    const RunResult result = run(
+        {"t", sw("nofollow"), sw("checksum"), "none", sw("threads"), threads, sw("store"), "t.lst"},
+        options);
+    ASSERT_TRUE(exists("t/sub.aside")) << "the swap did not happen";
+    const std::string lines = fromUtf16le(readFile("t.lst"));
+    EXPECT_EQ(lines.find("secret"), std::string::npos) << lines;
+    if (std::string(threads) == "1" || result.exitCode != 0) {
+      EXPECT_EQ(result.exitCode, 255);
+      EXPECT_NE(result.out.find(shown("t/sub")), std::string::npos) << result.out;
+    } else {
+      EXPECT_NE(lines.find("sub\\g"), std::string::npos) << lines;
+    }
+  }
 }
 
 }  // namespace
