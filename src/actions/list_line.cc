@@ -1,5 +1,7 @@
 #include "actions/list_line.h"
 
+#include <algorithm>
+
 #include "actions/checksum_field.h"
 #include "base/case_folding.h"
 #include "base/format.h"
@@ -156,9 +158,19 @@ KeyOrder compareKeys(const ListKey& current, const ListKey& stored) {
   if (current.index != stored.index) {
     return current.index < stored.index ? KeyOrder::kCurrentFirst : KeyOrder::kStoredFirst;
   }
+  // Keys met in a comparison are mostly equal, or share their folders: the whole levels both
+  // begin with are equal names and order nothing, so the comparison starts at the level of
+  // the first unit that differs.
+  const auto [currentAt, storedAt] = std::mismatch(current.path.begin(), current.path.end(),
+                                                   stored.path.begin(), stored.path.end());
+  if (currentAt == current.path.end() && storedAt == stored.path.end()) return KeyOrder::kSame;
+  const std::size_t differs = static_cast<std::size_t>(currentAt - current.path.begin());
+  const std::size_t separator =
+      differs == 0 ? std::u16string_view::npos : current.path.rfind(kLevelSeparator, differs - 1);
+  const std::size_t level = separator == std::u16string_view::npos ? 0 : separator + 1;
   // Level by level, names in the walk's own order: folded first, code units between names
   // that fold alike. A path that ends first is a folder whose contents follow it.
-  Levels currentLevels(current.path), storedLevels(stored.path);
+  Levels currentLevels(current.path.substr(level)), storedLevels(stored.path.substr(level));
   for (;;) {
     if (currentLevels.done() || storedLevels.done()) {
       if (currentLevels.done() && storedLevels.done()) return KeyOrder::kSame;

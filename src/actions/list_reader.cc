@@ -58,8 +58,24 @@ bool ListReader::fill() {
   return true;
 }
 
+ListReader::Status ListReader::acceptLine(const ListLineParts& parts) {
+  current_ = parts;
+  if (!nextLineInOrder()) {
+    outOfOrderLine_ = lineNumber_ + 1;
+    return refuse(platform::kErrorInvalidData);
+  }
+  looked_ = true;
+  lastStatus_ = Status::kLine;
+  return lastStatus_;
+}
+
 ListReader::Status ListReader::look() {
   if (looked_) return lastStatus_;
+  // The order check of the line before took this line apart already.
+  if (nextParsed_) {
+    nextParsed_ = false;
+    return acceptLine(nextParts_);
+  }
   for (;;) {
     ListLineScan scan({window_.data() + start_, unitsEnd_ - start_}, atStart_);
     const ListLineScan::Step step = scan.next();
@@ -68,14 +84,7 @@ ListReader::Status ListReader::look() {
     start_ += scan.lineStart();
     switch (step) {
       case ListLineScan::Step::kLine:
-        current_ = scan.parts();
-        if (!nextLineInOrder()) {
-          outOfOrderLine_ = lineNumber_ + 1;
-          return refuse(platform::kErrorInvalidData);
-        }
-        looked_ = true;
-        lastStatus_ = Status::kLine;
-        return lastStatus_;
+        return acceptLine(scan.parts());
       case ListLineScan::Step::kNotOurs:
       case ListLineScan::Step::kTooLong:
         return refuse(platform::kErrorInvalidData);
@@ -102,7 +111,12 @@ bool ListReader::nextLineInOrder() {
     ListLineScan scan({window_.data() + nextStart, unitsEnd_ - nextStart}, false);
     switch (scan.next()) {
       case ListLineScan::Step::kLine:
-        return compareKeys(parsedKey(), scan.key()) == KeyOrder::kCurrentFirst;
+        if (compareKeys(parsedKey(), scan.key()) != KeyOrder::kCurrentFirst) return false;
+        // Kept for the look after the current line is consumed: the line starts where the
+        // current one ends, and the window keeps it there however it moves.
+        nextParts_ = scan.parts();
+        nextParsed_ = true;
+        return true;
       case ListLineScan::Step::kNotOurs:
       case ListLineScan::Step::kTooLong:
         return true;

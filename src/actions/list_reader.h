@@ -79,6 +79,8 @@ class ListReader {
   // False when the line after the current one is ours but its key does not sort after the
   // current key.
   bool nextLineInOrder();
+  // Makes the line at the window's start, taken apart as `parts`, the current one.
+  Status acceptLine(const ListLineParts& parts);
   Status refuse(platform::ErrorCode error);
 
   platform::File* file_;
@@ -96,6 +98,10 @@ class ListReader {
   bool looked_ = false;
   Status lastStatus_ = Status::kEnd;
   ListLineParts current_;
+  // The line after the current one, taken apart by the order check, while that is still to
+  // be looked at.
+  ListLineParts nextParts_;
+  bool nextParsed_ = false;
   std::uint64_t lineNumber_ = 1;  // the number of the line that is or will be current
   std::uint64_t outOfOrderLine_ = 0;
   std::uint64_t refusedLine_ = 0;
