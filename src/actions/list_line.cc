@@ -1,6 +1,8 @@
 #include "actions/list_line.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "actions/checksum_field.h"
 #include "base/case_folding.h"
@@ -148,6 +150,22 @@ class Levels {
   bool done_;
 };
 
+// The index of the first unit in which two texts differ, or the shorter one's length. Four
+// units are compared at a time: the keys of a folder's files share long paths.
+std::size_t firstDifference(std::u16string_view a, std::u16string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  std::size_t at = 0;
+  for (; at + 4 <= common; at += 4) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a.data() + at, sizeof x);
+    std::memcpy(&y, b.data() + at, sizeof y);
+    if (x != y) break;
+  }
+  while (at < common && a[at] == b[at]) ++at;
+  return at;
+}
+
 }  // namespace
 
 KeyOrder compareKeys(std::u16string_view current, std::u16string_view stored) {
@@ -161,10 +179,8 @@ KeyOrder compareKeys(const ListKey& current, const ListKey& stored) {
   // Keys met in a comparison are mostly equal, or share their folders: the whole levels both
   // begin with are equal names and order nothing, so the comparison starts at the level of
   // the first unit that differs.
-  const auto [currentAt, storedAt] = std::mismatch(current.path.begin(), current.path.end(),
-                                                   stored.path.begin(), stored.path.end());
-  if (currentAt == current.path.end() && storedAt == stored.path.end()) return KeyOrder::kSame;
-  const std::size_t differs = static_cast<std::size_t>(currentAt - current.path.begin());
+  const std::size_t differs = firstDifference(current.path, stored.path);
+  if (differs == current.path.size() && differs == stored.path.size()) return KeyOrder::kSame;
   const std::size_t separator =
       differs == 0 ? std::u16string_view::npos : current.path.rfind(kLevelSeparator, differs - 1);
   const std::size_t level = separator == std::u16string_view::npos ? 0 : separator + 1;

@@ -1,6 +1,7 @@
 #include "actions/stored_key_cursor.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/element_record.h"
 
@@ -116,8 +117,11 @@ bool StoredKeyCursor::markStored(std::uint32_t pathIndex,
     from = first_ + fromWalk;
     std::size_t low = from;
     std::size_t high = keys_.size();
+    // The order of the key at `low` when the steps found the place, else unknown.
+    std::optional<KeyOrder> atLow;
     for (int step = 0; step < 4 && low < high; ++step, ++low) {
-      if (compareKeys(keyAt(low), file) != KeyOrder::kCurrentFirst) {
+      if (const KeyOrder order = compareKeys(keyAt(low), file); order != KeyOrder::kCurrentFirst) {
+        atLow = order;
         high = low;
         break;
       }
@@ -131,7 +135,8 @@ bool StoredKeyCursor::markStored(std::uint32_t pathIndex,
       }
     }
     from = low;
-    if (low < keys_.size() && compareKeys(keyAt(low), file) == KeyOrder::kSame) stored[i] = 1;
+    if (low < keys_.size() && (atLow ? *atLow : compareKeys(keyAt(low), file)) == KeyOrder::kSame)
+      stored[i] = 1;
   }
   return true;
 }
