@@ -18,14 +18,28 @@ mkdir -p "$work"
 csv="$work/scaling.csv"
 echo "tool,operation,files,seconds,peak_kb" >"$csv"
 
+# A run that takes longer than this many seconds is stopped and recorded without figures (the
+# comparison of one wide folder by some peers grows with the square of its size).
+limit=${TALLYROOT_BENCH_LIMIT:-600}
+
 # Runs a command once with the tree's pages cached (after one unmeasured warm-up run of the same
-# command) and appends its elapsed time and peak resident memory to the CSV.
+# command) and appends its elapsed time and peak resident memory to the CSV; empty figures for
+# a command stopped at the limit.
 measure() {
   local tool=$1 operation=$2 files=$3
   shift 3
-  local out="$work/out"
-  bash -c "$*" >/dev/null 2>&1 || true
-  /usr/bin/time -f "%e %M" -o "$work/time" bash -c "$*" >"$out" 2>&1 || true
+  local out="$work/out" status=0
+  timeout "$limit" bash -c "$*" >/dev/null 2>&1 || status=$?
+  if [ "$status" -ne 124 ]; then
+    status=0
+    timeout "$limit" /usr/bin/time -f "%e %M" -o "$work/time" bash -c "$*" >"$out" 2>&1 ||
+      status=$?
+  fi
+  if [ "$status" -eq 124 ]; then
+    echo "$tool,$operation,$files,," | tee -a "$csv"
+    echo "  ($tool $operation of $files files: stopped after $limit s)" >&2
+    return
+  fi
   read -r seconds peak <"$work/time"
   echo "$tool,$operation,$files,$seconds,$peak" | tee -a "$csv"
 }
