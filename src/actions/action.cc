@@ -41,10 +41,13 @@ void Action::folderListed() {
   writer->clearProgress();
 }
 
-void Action::markFilesToRead(std::uint32_t, std::u16string_view, const ElementEntry* entries,
-                             std::size_t count, std::vector<std::uint8_t>& toRead) {
-  toRead.resize(count);
-  for (std::size_t i = 0; i < count; ++i) toRead[i] = entries[i].record->isDirectory() ? 0 : 1;
+std::size_t Action::markFilesToRead(std::uint32_t, std::u16string_view, const ElementEntry* entries,
+                                    std::size_t count, std::size_t from,
+                                    std::vector<std::uint8_t>& toRead) {
+  toRead.clear();
+  for (std::size_t i = from; i < count; ++i)
+    toRead.push_back(entries[i].record->isDirectory() ? 0 : 1);
+  return count;
 }
 
 }  // namespace Tallyroot

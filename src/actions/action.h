@@ -39,13 +39,15 @@ class Action {
   virtual void listingSorted(const ElementEntry* /*entries*/, std::size_t /*count*/) {}
   virtual void listingDone() {}
 
-  // Before the walk visits a listed folder's elements: 1 for each file whose visit will read
-  // it, so that it may be read ahead of the walk. Every file unless the action knows better;
-  // a file left at 0 is still read in its turn when its visit asks for it.
-  // `folder`: the folder's path below the root.
-  virtual void markFilesToRead(std::uint32_t pathIndex, std::u16string_view folder,
-                               const ElementEntry* entries, std::size_t count,
-                               std::vector<std::uint8_t>& toRead);
+  // Before the walk visits a listed folder's elements from `from` on: in `toRead`, a mark for
+  // each entry from `from` on, 1 for each file whose visit will read it, so that it may be
+  // read ahead of the walk. Every file unless the action knows better; a file left at 0 is
+  // still read in its turn when its visit asks for it. Answers up to which entry the marks are
+  // known (`toRead` holds that many less `from`): the walk asks again from there once it comes
+  // near (`count` when all are known). `folder`: the folder's path below the root.
+  virtual std::size_t markFilesToRead(std::uint32_t pathIndex, std::u16string_view folder,
+                                      const ElementEntry* entries, std::size_t count,
+                                      std::size_t from, std::vector<std::uint8_t>& toRead);
   // Whether every file visited is read, so that the files of folders not yet listed may be
   // read ahead too.
   virtual bool readsEveryFile() const { return true; }

@@ -89,14 +89,12 @@ void ListAction::runStopped() {
   flushList();
 }
 
-void ListAction::markFilesToRead(std::uint32_t pathIndex, std::u16string_view folder,
-                                 const ElementEntry* entries, std::size_t count,
-                                 std::vector<std::uint8_t>& toRead) {
-  if (list_ || !merge_) {
-    Action::markFilesToRead(pathIndex, folder, entries, count, toRead);
-  } else {
-    merge_->markStoredFiles(pathIndex, folder, entries, count, toRead);
-  }
+std::size_t ListAction::markFilesToRead(std::uint32_t pathIndex, std::u16string_view folder,
+                                        const ElementEntry* entries, std::size_t count,
+                                        std::size_t from, std::vector<std::uint8_t>& toRead) {
+  if (list_ || !merge_)
+    return Action::markFilesToRead(pathIndex, folder, entries, count, from, toRead);
+  return merge_->markStoredFiles(pathIndex, folder, entries, count, from, toRead);
 }
 
 void ListAction::markFilesAhead(std::uint32_t pathIndex,

@@ -19,9 +19,9 @@ namespace Tallyroot {
 
 class ListAction : public Action {
  public:
-  void markFilesToRead(std::uint32_t pathIndex, std::u16string_view folder,
-                       const ElementEntry* entries, std::size_t count,
-                       std::vector<std::uint8_t>& toRead) override;
+  std::size_t markFilesToRead(std::uint32_t pathIndex, std::u16string_view folder,
+                              const ElementEntry* entries, std::size_t count, std::size_t from,
+                              std::vector<std::uint8_t>& toRead) override;
   // A comparison without a new list reads only the files the stored list holds.
   bool readsEveryFile() const override { return list_ != nullptr || !merge_; }
   // Files ahead are chosen by the stored list's keys, when they can be read ahead of the merge.

@@ -257,21 +257,26 @@ bool StoredListMerge::endPath(std::u16string_view root, std::uint32_t pathIndex)
   return !failed_;
 }
 
-void StoredListMerge::markStoredFiles(std::uint32_t pathIndex, std::u16string_view folder,
-                                      const ElementEntry* entries, std::size_t count,
-                                      std::vector<std::uint8_t>& stored) {
-  stored.assign(count, 0);
-  if (failed_) return;
-  if (keysAhead_.usable()) {
-    markWithCursor(pathIndex, folder, entries, count, stored);
-    return;
+std::size_t StoredListMerge::markStoredFiles(std::uint32_t pathIndex, std::u16string_view folder,
+                                             const ElementEntry* entries, std::size_t count,
+                                             std::size_t from, std::vector<std::uint8_t>& stored) {
+  stored.clear();
+  if (from >= count) return count;
+  // A list that failed marks nothing, and never will.
+  if (failed_) {
+    stored.assign(count - from, 0);
+    return count;
   }
+  if (keysAhead_.usable()) return markWithCursor(pathIndex, folder, entries, count, from, stored);
   reader_.keysAhead(storedAhead_);
   // Both run in the same order: one pass pairs each file with its stored line, if any.
   std::size_t next = 0;  // the first stored key not yet passed
-  for (std::size_t element = 0; element < count; ++element) {
+  for (std::size_t element = from; element < count; ++element) {
     const ElementRecord& record = *entries[element].record;
-    if (record.isDirectory()) continue;
+    if (record.isDirectory()) {
+      stored.push_back(0);
+      continue;
+    }
     fileKey_.clear();
     appendListPath(fileKey_, folder);
     if (!folder.empty()) fileKey_.push_back(u'\\');
@@ -282,35 +287,33 @@ void StoredListMerge::markStoredFiles(std::uint32_t pathIndex, std::u16string_vi
            (order = compareKeys(file, storedAhead_[next])) == KeyOrder::kStoredFirst) {
       ++next;
     }
-    // The rest lies beyond the look ahead: unknown, so left unmarked.
-    if (next == storedAhead_.size()) break;
-    if (order == KeyOrder::kSame) {
-      stored[element] = 1;
-      ++next;
-    }
+    // The rest lies beyond the look ahead: unknown for now.
+    if (next == storedAhead_.size()) return element;
+    stored.push_back(order == KeyOrder::kSame ? 1 : 0);
+    if (order == KeyOrder::kSame) ++next;
   }
+  return count;
 }
 
-void StoredListMerge::markWithCursor(std::uint32_t pathIndex, std::u16string_view folder,
-                                     const ElementEntry* entries, std::size_t count,
-                                     std::vector<std::uint8_t>& stored) {
-  if (count == 0) return;
+std::size_t StoredListMerge::markWithCursor(std::uint32_t pathIndex, std::u16string_view folder,
+                                            const ElementEntry* entries, std::size_t count,
+                                            std::size_t from, std::vector<std::uint8_t>& stored) {
   // The keys of the folder's elements: the folder's path in list form, then each name.
   const auto appendKeyPath = [folder](std::u16string& out, const ElementRecord& record) {
     appendListPath(out, folder);
     if (!folder.empty()) out.push_back(u'\\');
     appendListPath(out, record.nameView());
   };
-  // The walk is at the folder's first element: no key before it is asked about again.
+  // No key before the first element asked about is asked about again.
   fileKey_.clear();
-  appendKeyPath(fileKey_, *entries[0].record);
+  appendKeyPath(fileKey_, *entries[from].record);
   keysAhead_.passBefore({pathIndex, fileKey_});
   // The files are asked about a batch at a time, so that a wide folder's keys are never held
   // all at once: the cursor reaches a bounded stretch of the list, and once a file lies beyond
   // it, so do all after it.
   constexpr std::size_t kFilesPerBatch = 1024;
-  std::size_t element = 0;
-  for (bool reached = true; reached && element < count;) {
+  std::size_t element = from;
+  while (element < count) {
     fileKeys_.clear();
     fileKeyEnds_.clear();
     const std::size_t batchStart = element;
@@ -324,11 +327,12 @@ void StoredListMerge::markWithCursor(std::uint32_t pathIndex, std::u16string_vie
     for (std::size_t file = 0, start = 0; file < fileKeyEnds_.size(); start = fileKeyEnds_[file++])
       filePaths_.push_back(
           std::u16string_view(fileKeys_).substr(start, fileKeyEnds_[file] - start));
-    reached = keysAhead_.markStored(pathIndex, filePaths_, fileMarks_);
-    for (std::size_t at = batchStart, file = 0; at < element; ++at) {
-      if (!entries[at].record->isDirectory()) stored[at] = fileMarks_[file++];
-    }
+    // The batch reached beyond the cursor's stretch: known only up to its start.
+    if (!keysAhead_.markStored(pathIndex, filePaths_, fileMarks_)) return batchStart;
+    for (std::size_t at = batchStart, file = 0; at < element; ++at)
+      stored.push_back(entries[at].record->isDirectory() ? 0 : fileMarks_[file++]);
   }
+  return count;
 }
 
 bool StoredListMerge::endRun() {

@@ -47,13 +47,14 @@ class StoredListMerge {
   bool endPath(std::u16string_view root, std::uint32_t pathIndex);
   // Reports every stored line that nothing reached. False when the list was unreadable.
   bool endRun();
-  // For the elements of a listed folder of path argument `pathIndex`, in walk order: 1 for a
-  // file that has a stored line among the lines just ahead, 0 otherwise (folders, files not
-  // stored, and files whose line lies beyond what a bounded look ahead sees). Reports nothing.
-  // `folder`: the folder's path below the root.
-  void markStoredFiles(std::uint32_t pathIndex, std::u16string_view folder,
-                       const ElementEntry* entries, std::size_t count,
-                       std::vector<std::uint8_t>& stored);
+  // For the elements of a listed folder of path argument `pathIndex` from `from` on, in walk
+  // order: 1 for a file that has a stored line, 0 for a folder or a file that has none, as
+  // far as a bounded look ahead sees. Answers up to which element that is known; `stored`
+  // holds the marks from `from` up to there. Reports nothing. `folder`: the folder's path
+  // below the root.
+  std::size_t markStoredFiles(std::uint32_t pathIndex, std::u16string_view folder,
+                              const ElementEntry* entries, std::size_t count, std::size_t from,
+                              std::vector<std::uint8_t>& stored);
   // Stored lines that these patterns match (or lie in a folder they match) are passed over
   // silently: the walk left their elements out, so they are not missing.
   // The same for files of folders listed ahead of the walk, given by their relative paths in
@@ -73,9 +74,9 @@ class StoredListMerge {
 
  private:
   ListReader::Status look();
-  void markWithCursor(std::uint32_t pathIndex, std::u16string_view folder,
-                      const ElementEntry* entries, std::size_t count,
-                      std::vector<std::uint8_t>& stored);
+  std::size_t markWithCursor(std::uint32_t pathIndex, std::u16string_view folder,
+                             const ElementEntry* entries, std::size_t count, std::size_t from,
+                             std::vector<std::uint8_t>& stored);
   // Reports the current stored line as missing, unless the excludes left it out of the walk.
   void reportStoredLineMissing();
   void rememberRoot(std::u16string_view root, std::uint32_t pathIndex);

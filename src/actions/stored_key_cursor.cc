@@ -107,8 +107,12 @@ bool StoredKeyCursor::markStored(std::uint32_t pathIndex,
     // beyond the reach leaves the later ones beyond it too.
     while (keys_.empty() || compareKeys(keyAt(keys_.size() - 1), file) == KeyOrder::kCurrentFirst) {
       if (!readMore()) {
-        if (keys_.empty() || compareKeys(keyAt(keys_.size() - 1), file) == KeyOrder::kCurrentFirst)
-          return false;
+        if (keys_.empty() ||
+            compareKeys(keyAt(keys_.size() - 1), file) == KeyOrder::kCurrentFirst) {
+          // Past the list's last key (or a line that ends it for the reader), no file is
+          // stored: this one and the later ones stay unmarked, and that is all there is to know.
+          return ended_;
+        }
         break;
       }
     }

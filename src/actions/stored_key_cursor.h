@@ -35,7 +35,8 @@ class StoredKeyCursor {
   // For each of `paths` (relative paths in list form, in the walk's order, of path argument
   // `pathIndex`): 1 when the list holds its key, 0 when it does not or when its key lies
   // beyond the cursor's reach. False when some key lay beyond the reach: so do the keys of
-  // any path that comes later in the walk's order.
+  // any path that comes later in the walk's order. Past the end of the list nothing lies
+  // beyond the reach: those paths are simply not stored.
   bool markStored(std::uint32_t pathIndex, const std::vector<std::u16string_view>& paths,
                   std::vector<std::uint8_t>& stored);
 

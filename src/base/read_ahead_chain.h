@@ -105,6 +105,18 @@ class ReadAheadChain {
     if (any) wakeIdleWorkers();
   }
 
+  // Calls `change` with the innermost folder under the chain's lock, on the walk's thread
+  // (workers read what it changes under that lock); idle workers then look for work again.
+  template <typename Change>
+  void changeInnermost(Change change) {
+    {
+      std::lock_guard lock(mutex_);
+      if (folders_.empty()) return;
+      change(*folders_.back());
+    }
+    wakeIdleWorkers();
+  }
+
   // Calls `use` with the path below the root of `folder`, a folder of the chain or one
   // announced ahead, on any thread; the folder must stay announced meanwhile (a job of it is
   // held). `use` runs under the chain's lock.

@@ -31,9 +31,13 @@ constexpr std::size_t kLaneBufferSize = kBatchFileLimit + 1;
 DigestAhead::DigestAhead(ChecksumType type, unsigned workers)
     : type_(type),
       batchLanes_(sideBySideLanes(type)),
-      lookahead_(std::max(kLookahead, 8 * batchLanes_)) {
+      lookahead_(std::max(kLookahead, 8 * batchLanes_)),
+      checksumSlotWords_(std::max<std::size_t>(4, checksumTypeInfo(type).words)) {
+  // Lane buffers are filled before they are read: left untouched, their pages cost nothing
+  // until lanes use them.
   if (batchLanes_ > 1)
-    walkLaneBuffers_ = std::make_unique<unsigned char[]>(batchLanes_ * kLaneBufferSize);
+    walkLaneBuffers_ =
+        std::make_unique_for_overwrite<unsigned char[]>(batchLanes_ * kLaneBufferSize);
   startWorkers(workers);
 }
 
@@ -72,17 +76,30 @@ bool DigestAhead::sameFiles(const Folder& folder, const ElementEntry* entries, s
     if (record.isDirectory()) continue;
     if (file == folder.count) return false;
     const Job& job = folder.jobs[file++];
-    if (job.name != record.nameView() || job.length != record.size()) return false;
+    if (nameOf(folder, job) != record.nameView() || job.length != record.size()) return false;
     // Read ahead though the walk will not read it: not the list of files that was chosen.
     if (job.readAhead && !toRead[i]) return false;
   }
   return file == folder.count;
 }
 
-DigestAhead::Job& DigestAhead::placeFile(Folder& folder, std::size_t index,
-                                         std::u16string_view name, std::uint64_t length) {
+std::unique_ptr<DigestAhead::Folder> DigestAhead::newFolder(std::size_t count) const {
+  static_assert(sizeof(Job) <= 32, "a wide folder holds a job per file");
+  std::unique_ptr<Folder> folder = Chain::newFolder(count);
+  folder->checksums = std::make_unique_for_overwrite<std::uint32_t[]>(count * checksumSlotWords_);
+  return folder;
+}
+
+std::u16string_view DigestAhead::nameOf(const Folder& folder, const Job& job) {
+  if (folder.names.empty()) return job.record->nameView();
+  const auto index = static_cast<std::size_t>(&job - folder.jobs.get());
+  const std::size_t end =
+      index + 1 < folder.count ? folder.jobs[index + 1].nameStart : folder.names.size();
+  return std::u16string_view(folder.names).substr(job.nameStart, end - job.nameStart);
+}
+
+DigestAhead::Job& DigestAhead::placeFile(Folder& folder, std::size_t index, std::uint64_t length) {
   Job& job = folder.jobs[index];
-  job.name = name;
   job.length = length;
   job.endOffset = (index == 0 ? 0 : folder.jobs[index - 1].endOffset) + length;
   return job;
@@ -112,13 +129,13 @@ void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view rela
   } else {
     std::size_t files = 0;
     for (std::size_t i = 0; i < count; ++i) files += entries[i].record->isDirectory() ? 0 : 1;
-    folder = Chain::newFolder(files);
+    folder = newFolder(files);
     folder->root.assign(root);
     folder->serial = newSerial();
     for (std::size_t i = 0, file = 0; i < count; ++i) {
       const ElementRecord& record = *entries[i].record;
       if (record.isDirectory()) continue;
-      Job& job = placeFile(*folder, file++, record.nameView(), record.size());
+      Job& job = placeFile(*folder, file++, record.size());
       job.record = &record;
       job.readAhead = toRead[i] != 0;
     }
@@ -126,6 +143,23 @@ void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view rela
   Folder& entered = *folder;
   chain_.enterFolder(std::move(folder), relative);
   hintFilesAhead(entered, 0);
+}
+
+void DigestAhead::readAheadToo(std::size_t firstFile, const ElementEntry* entries,
+                               std::size_t count, const std::uint8_t* toRead) {
+  chain_.changeInnermost([&](Folder& folder) {
+    bool more = false;
+    for (std::size_t i = 0, file = firstFile; i < count && file < folder.count; ++i) {
+      if (entries[i].record->isDirectory()) continue;
+      Job& job = folder.jobs[file++];
+      if (toRead[i] && !job.readAhead) {
+        job.readAhead = true;
+        more = true;
+      }
+    }
+    // The search for work starts at the walk's place again.
+    if (more) folder.noneClaimableBefore = 0;
+  });
 }
 
 void DigestAhead::hintFilesAhead(Folder& folder, std::size_t next) {
@@ -139,18 +173,20 @@ void DigestAhead::hintFilesAhead(Folder& folder, std::size_t next) {
 void DigestAhead::beginFolderAhead(std::size_t parentDepth, std::u16string_view root,
                                    std::u16string_view relative,
                                    const std::vector<ListedFile>& files) {
-  auto folder = Chain::newFolder(files.size());
+  std::size_t units = 0;
+  for (const ListedFile& file : files) units += file.name.size();
+  // The jobs place their names with 32 bits; a folder with more left to the walk alone.
+  if (units > UINT32_MAX) return;
+  auto folder = newFolder(files.size());
   folder->root.assign(root);
   folder->path.assign(relative);
   folder->serial = newSerial();
-  std::size_t units = 0;
-  for (const ListedFile& file : files) units += file.name.size();
-  folder->names.reserve(units);  // the jobs' views into it must not move
+  folder->names.reserve(units);
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::size_t start = folder->names.size();
+    Job& job = placeFile(*folder, i, files[i].length);
+    job.nameStart = static_cast<std::uint32_t>(folder->names.size());
+    job.readAhead = files[i].readAhead;
     folder->names.append(files[i].name);
-    placeFile(*folder, i, std::u16string_view(folder->names).substr(start), files[i].length)
-        .readAhead = files[i].readAhead;
   }
   // The first files of a folder the walk reaches later are hinted now: the workers may read
   // them before the walk gets there.
@@ -199,9 +235,13 @@ void DigestAhead::extendBatch(Folder& folder, std::size_t from, std::size_t end,
 
 bool DigestAhead::claimFirst(Folder& folder, std::size_t from, Batch& batch, bool smallOnly) const {
   const std::size_t end = windowEnd(folder, folder.cursor.load());
-  // Jobs leave the pending state for good, so the jobs passed here need no second look.
+  // Jobs leave the pending state for good, so the jobs passed here need no second look; nor
+  // do those before the walk's place (`from`, the folder's cursor), which it took or dropped.
+  // Without the second, a window of files the walk reads itself was looked through again at
+  // every search for work.
   std::size_t& skip = folder.noneClaimableBefore;
-  for (std::size_t i = std::max(from, skip); i < end; ++i) {
+  skip = std::max(skip, from);
+  for (std::size_t i = skip; i < end; ++i) {
     Job& job = folder.jobs[i];
     if (i == skip && (!job.readAhead || job.state.load() != AheadJob::kPending)) {
       ++skip;
@@ -224,9 +264,10 @@ platform::File DigestAhead::openFile(Tools& tools, const Folder& folder, const J
   platform::File file;
   try {
     chain_.withPath(folder, [&](std::u16string_view relative) {
-      formatElementPath(path, folder.root, relative, job.name);
+      formatElementPath(path, folder.root, relative, nameOf(folder, job));
     });
-    file = tools.folderFiles->open(path, path.size() - job.name.size(), folder.serial, error);
+    file = tools.folderFiles->open(path, path.size() - nameOf(folder, job).size(), folder.serial,
+                                   error);
   } catch (const std::bad_alloc&) {
     error = platform::kErrorOutOfMemory;
   }
@@ -297,7 +338,7 @@ class DigestAhead::LaneFeed final : public Md5MessageSource {
   void done(void* tag, const std::uint32_t digest[4]) override {
     Slot* slot = static_cast<Slot*>(tag);
     Job& job = *slot->entry.job;
-    std::copy(digest, digest + 4, job.checksum);
+    std::copy(digest, digest + 4, owner_.checksumOf(*slot->entry.folder, job));
     owner_.publish(*slot->entry.folder, job, true, slot->entry.counted);
     free_[freeCount_++] = slot;
   }
@@ -348,7 +389,7 @@ void DigestAhead::compute(Folder& folder, const Batch& batch, bool counted, Tool
     }
     publish(folder, job,
             digestOpenFile(*tools.engine, tools.buffer, tools.bufferSize, file, job.length,
-                           job.checksum),
+                           checksumOf(folder, job)),
             counted);
     return;
   }
@@ -363,9 +404,9 @@ void DigestAhead::work() {
   std::unique_ptr<unsigned char[]> laneBuffers;
   try {
     engine = makeDigestEngine(type_);
-    buffer = std::make_unique<unsigned char[]>(kDigestBufferSize);
+    buffer = std::make_unique_for_overwrite<unsigned char[]>(kDigestBufferSize);
     if (batchLanes_ > 1)
-      laneBuffers = std::make_unique<unsigned char[]>(batchLanes_ * kLaneBufferSize);
+      laneBuffers = std::make_unique_for_overwrite<unsigned char[]>(batchLanes_ * kLaneBufferSize);
   } catch (const std::bad_alloc&) {
     return;  // no memory to work with: the other threads and the walk do the work
   }
@@ -422,7 +463,9 @@ DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_
   });
   if (job.leftToWalk) return Outcome::kNotAnnounced;
   if (!job.ok) return Outcome::kFailed;
-  std::copy(job.checksum, job.checksum + kChecksumWords, checksum);
+  const std::uint32_t* computed = checksumOf(folder, job);
+  std::fill(std::copy(computed, computed + checksumSlotWords_, checksum), checksum + kChecksumWords,
+            0);
   return Outcome::kDigested;
 }
 

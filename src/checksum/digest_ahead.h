@@ -62,6 +62,11 @@ class DigestAhead {
   // one that lists ahead.
   void beginFolderAhead(std::size_t parentDepth, std::u16string_view root,
                         std::u16string_view folder, const std::vector<ListedFile>& files);
+  // More files of the innermost folder may be read ahead: its entries `entries[0, count)`,
+  // the first file among them being the folder's file number `firstFile` (counting its files
+  // only), marked as beginFolder's `toRead`. Files marked before stay marked.
+  void readAheadToo(std::size_t firstFile, const ElementEntry* entries, std::size_t count,
+                    const std::uint8_t* toRead);
   // The walk leaves the innermost folder: work not taken is dropped.
   void endFolder();
   // The checksum of `record`: its result computed ahead, or computed now with the context's
@@ -75,20 +80,26 @@ class DigestAhead {
 
  private:
   // One file to digest.
+  // A wide folder holds one per file, so it is kept small: the flags share the first word with
+  // the state, the name is found through the folder, and the checksum is in the folder's slots.
   struct Job : AheadJob {
-    const ElementRecord* record = nullptr;  // null until the walk announces the folder
-    std::u16string_view name;               // the record's name, or in the folder's names
-    std::uint64_t length = 0;
-    std::uint64_t endOffset = 0;  // the lengths of the folder's files up to this one's end
-    bool readAhead = true;        // false: only the walk itself reads the file, when it asks for it
+    bool readAhead = true;  // false: only the walk itself reads the file, when it asks for it
     bool ok = false;
     // Its file could not be opened for want of descriptors or memory: the walk tries again.
     bool leftToWalk = false;
-    std::uint32_t checksum[kChecksumWords] = {};
+    // In a folder announced ahead: where its name starts in the folder's names (it ends
+    // where the next file's starts).
+    std::uint32_t nameStart = 0;
+    const ElementRecord* record = nullptr;  // null until the walk announces the folder
+    std::uint64_t length = 0;
+    std::uint64_t endOffset = 0;  // the lengths of the folder's files up to this one's end
   };
   struct FolderRoot {
     std::u16string root;
     std::u16string names;  // the names of the files of a folder announced ahead
+    // Each job's checksum, checksumSlotWords_ words apiece: written by whoever computes the
+    // job, read by the walk once it is done.
+    std::unique_ptr<std::uint32_t[]> checksums;
     // No job before this one can be claimed ahead any more: the search for work starts here.
     // Under the chain's lock.
     std::size_t noneClaimableBefore = 0;
@@ -141,8 +152,15 @@ class DigestAhead {
   std::size_t windowEnd(const Folder& folder, std::size_t from) const;
   // Fills in file `index` of a folder whose files before it are filled in: its path below
   // the root, its length and where it ends among the folder's bytes.
-  static Job& placeFile(Folder& folder, std::size_t index, std::u16string_view name,
-                        std::uint64_t length);
+  static Job& placeFile(Folder& folder, std::size_t index, std::uint64_t length);
+  // A new folder of `count` files, with room for their checksums.
+  std::unique_ptr<Folder> newFolder(std::size_t count) const;
+  // The name of a job's file, as the walk's record holds it.
+  static std::u16string_view nameOf(const Folder& folder, const Job& job);
+  std::uint32_t* checksumOf(const Folder& folder, const Job& job) const {
+    return folder.checksums.get() +
+           static_cast<std::size_t>(&job - folder.jobs.get()) * checksumSlotWords_;
+  }
   // Whether a folder announced ahead holds the files the walk found, in the same order.
   static bool sameFiles(const Folder& folder, const ElementEntry* entries, std::size_t count,
                         const std::uint8_t* toRead);
@@ -168,6 +186,9 @@ class DigestAhead {
   // How many small files are hashed at once: the lanes of the md5 path, 1 for the others.
   const std::size_t batchLanes_;
   const std::size_t lookahead_;
+  // The words an engine writes for a file: those of the type, and at least the four the crc
+  // clears.
+  const std::size_t checksumSlotWords_;
   Chain chain_;
   std::atomic<std::uint64_t> nextSerial_{0};
   std::u16string walkPath_;                // used by the walk's thread only

@@ -48,6 +48,13 @@ class ReadAhead {
   void enterFolder(std::u16string_view root, std::u16string_view relative, std::uint32_t pathIndex,
                    const platform::FolderIdentity& identity, const ElementEntry* entries,
                    std::size_t count, const std::uint8_t* toRead);
+  // More files of the innermost folder may be read ahead: `entries[0, count)` are entries of
+  // it, the first file among them being its file number `firstFile` (files only), marked as
+  // for enterFolder.
+  void readAheadToo(std::size_t firstFile, const ElementEntry* entries, std::size_t count,
+                    const std::uint8_t* toRead) {
+    if (digest_) digest_->readAheadToo(firstFile, entries, count, toRead);
+  }
   // The walk leaves the innermost folder: what was not taken of it, and of the folders
   // announced ahead below it, is dropped; the records of the folder may go afterwards.
   void leaveFolder();

@@ -51,8 +51,22 @@ struct OpenFolder {
   bool entered = false;
   bool holdsRecords = false;
   bool announced = false;
+  // The action marked which files to read ahead for the entries before this one; for a wide
+  // folder it may know only a first stretch, and is asked again as the walk comes near.
+  std::size_t marksKnownTo = 0;
+  std::size_t filesBeforeMarks = 0;  // the files among those entries
+  std::size_t askMarksAt = 0;        // not asked again before the walk is at this entry
   EntryArena::Mark recordsFrom;
 };
+
+// How close the walk comes to the entries whose marks are not known yet before it asks.
+constexpr std::size_t kMarksAhead = 512;
+
+std::size_t filesAmong(const ElementEntry* entries, std::size_t count) {
+  std::size_t files = 0;
+  for (std::size_t i = 0; i < count; ++i) files += entries[i].record->isDirectory() ? 0 : 1;
+  return files;
+}
 
 // Lets go of everything the walk holds for `folder`, in one place, whichever way it leaves.
 // The read-ahead lets go of the records before they are released: the digest workers are
@@ -201,6 +215,10 @@ class FolderWalk {
       }
       // An interruption stops the walk between two elements, like any other stop.
       if (platform::interruptionRequested()) return false;
+      if (folder.marksKnownTo < folder.entries.size() && folder.next >= folder.askMarksAt &&
+          folder.next + kMarksAhead >= folder.marksKnownTo) {
+        markMoreFilesToRead(folder);
+      }
       if (!visit(*folder.entries[folder.next++].record)) return false;
     }
     return true;
@@ -282,16 +300,35 @@ class FolderWalk {
   void announce(OpenFolder& folder) {
     const ElementEntry* entries = folder.entries.data();
     const std::size_t count = folder.entries.size();
+    folder.marksKnownTo = count;
     if (ReadAhead* ahead = context_.readAhead) {
       std::vector<std::uint8_t> toRead;
       if (ahead->readsFiles()) {
-        context_.action->markFilesToRead(pathIndexOf(context_), relative_, entries, count, toRead);
+        folder.marksKnownTo = context_.action->markFilesToRead(pathIndexOf(context_), relative_,
+                                                               entries, count, 0, toRead);
+        folder.filesBeforeMarks = filesAmong(entries, folder.marksKnownTo);
+        toRead.resize(count, 0);  // the rest is not read ahead until known
       }
       ahead->enterFolder(root_, relative_, pathIndexOf(context_), context_.folderChain.back(),
                          entries, count, toRead.data());
     }
     context_.action->listingSorted(entries, count);
     folder.announced = true;
+  }
+
+  // The walk comes near the innermost folder's entries whose marks are not known yet: the
+  // action is asked again from there, and what it now knows may be read ahead.
+  void markMoreFilesToRead(OpenFolder& folder) {
+    const ElementEntry* entries = folder.entries.data();
+    const std::size_t from = folder.marksKnownTo;
+    const std::size_t known = context_.action->markFilesToRead(
+        pathIndexOf(context_), relative_, entries, folder.entries.size(), from, marks_);
+    context_.readAhead->readAheadToo(folder.filesBeforeMarks, entries + from, known - from,
+                                     marks_.data());
+    folder.filesBeforeMarks += filesAmong(entries + from, known - from);
+    folder.marksKnownTo = known;
+    // Asked when nothing more could be known yet: again once the walk has moved on a little.
+    folder.askMarksAt = folder.next + kMarksAhead / 4;
   }
 
   void leaveInnermost() {
@@ -309,6 +346,7 @@ class FolderWalk {
   std::u16string relative_;
   std::u16string elementPath_;  // the path below the root of the element being visited
   std::uint32_t checksum_[kChecksumWords] = {};  // the checksum of the file being visited
+  std::vector<std::uint8_t> marks_;              // the marks of markMoreFilesToRead
   std::u16string folderPath_;                    // the full path of the folder being opened
 };
 

@@ -35,7 +35,7 @@ std::u16string entryName(int index, std::size_t length) {
 
 // A folder "w" of thousands of entries, more than the cursor is asked about at a time, with
 // subfolders among the files and a third of the files stored: with short names the cursor
-// reaches them all; with long ones only the first part, and nothing is marked beyond it.
+// reaches them all; with long ones only a first part, and the rest when asked again.
 TEST(StoredListMerge, MarksTheStoredFilesOfAWideFolderAtTheirPlaces) {
   constexpr int kEntries = 5000;
   for (const std::size_t nameLength : {std::size_t{8}, std::size_t{400}}) {
@@ -62,19 +62,32 @@ TEST(StoredListMerge, MarksTheStoredFilesOfAWideFolderAtTheirPlaces) {
     OutputWriter writer(console, output);
     StoredListMerge merge(writer, list.file());
     std::vector<std::uint8_t> marks;
-    merge.markStoredFiles(0, u"w", entries.data(), entries.size(), marks);
-    ASSERT_EQ(marks.size(), expected.size());
+    const std::size_t known =
+        merge.markStoredFiles(0, u"w", entries.data(), entries.size(), 0, marks);
+    ASSERT_EQ(marks.size(), known);
     if (nameLength == 8) {
+      // The list ends before the folder's last files: past its end nothing is stored, and
+      // that is known too.
+      EXPECT_EQ(known, entries.size());
       EXPECT_EQ(marks, expected);
       continue;
     }
-    // Long names: as marked up to the cursor's reach, which holds at least a thousand of
-    // them, and unmarked from the first stored file beyond it on.
-    std::size_t reach = 0;
-    while (reach < marks.size() && marks[reach] == expected[reach]) ++reach;
-    EXPECT_GE(reach, 1000u);
-    EXPECT_LT(reach, marks.size()) << "the whole folder lay within the cursor's reach";
-    for (std::size_t k = reach; k < marks.size(); ++k) ASSERT_EQ(marks[k], 0) << "entry " << k;
+    // Long names: marked up to the cursor's reach, which holds at least a thousand of them.
+    EXPECT_GE(known, 1000u);
+    EXPECT_LT(known, entries.size()) << "the whole folder lay within the cursor's reach";
+    EXPECT_EQ(marks, std::vector<std::uint8_t>(expected.begin(), expected.begin() + known));
+    // Asked again from there each time, as the walk does when it comes near, the cursor moves
+    // on and the marks of the whole folder come out as they are.
+    std::vector<std::uint8_t> all = marks;
+    for (std::size_t from = known; from < entries.size();) {
+      const std::size_t next =
+          merge.markStoredFiles(0, u"w", entries.data(), entries.size(), from, marks);
+      ASSERT_GT(next, from) << "no progress from entry " << from;
+      ASSERT_EQ(marks.size(), next - from);
+      all.insert(all.end(), marks.begin(), marks.end());
+      from = next;
+    }
+    EXPECT_EQ(all, expected);
   }
 }
 
