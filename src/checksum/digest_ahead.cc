@@ -23,6 +23,10 @@ constexpr std::uint64_t kBytesAhead = 64 << 20;
 // Files up to this length are read whole into memory and hashed side by side (md5); larger
 // ones are read piecewise on the one-message engine.
 constexpr std::uint64_t kBatchFileLimit = 256 * 1024;
+// The walk, waiting for a file a worker reads, takes on only files shorter than this meanwhile:
+// a file it waits for is a line it cannot write yet, and before a file this long the lines
+// are written out, so that they are on disk while it is read.
+constexpr std::uint64_t kQuickFileLimit = 16 << 20;
 // Each lane reads its small file whole into a buffer of its own.
 constexpr std::size_t kLaneBufferSize = kBatchFileLimit + 1;
 
@@ -233,7 +237,8 @@ void DigestAhead::extendBatch(Folder& folder, std::size_t from, std::size_t end,
   }
 }
 
-bool DigestAhead::claimFirst(Folder& folder, std::size_t from, Batch& batch, bool smallOnly) const {
+bool DigestAhead::claimFirst(Folder& folder, std::size_t from, Batch& batch,
+                             Claimable which) const {
   const std::size_t end = windowEnd(folder, folder.cursor.load());
   // Jobs leave the pending state for good, so the jobs passed here need no second look; nor
   // do those before the walk's place (`from`, the folder's cursor), which it took or dropped.
@@ -247,7 +252,8 @@ bool DigestAhead::claimFirst(Folder& folder, std::size_t from, Batch& batch, boo
       ++skip;
       continue;
     }
-    if (smallOnly && !batchable(job)) continue;
+    if (which == Claimable::kSmall && !batchable(job)) continue;
+    if (which == Claimable::kQuick && job.length >= kQuickFileLimit) continue;
     if (claimAhead(job)) {
       batch.jobs[0] = &job;
       batch.count = 1;
@@ -361,7 +367,7 @@ class DigestAhead::LaneFeed final : public Md5MessageSource {
     if (tools_.shortOfResources) return false;
     Batch batch;
     Folder* folder = nullptr;
-    if (!owner_.chain_.tryClaim(owner_.claimIn(batch, true), folder)) return false;
+    if (!owner_.chain_.tryClaim(owner_.claimIn(batch, Claimable::kSmall), folder)) return false;
     queued_ = taken_ = 0;
     add(*folder, batch, true);
     return true;
@@ -457,7 +463,7 @@ DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_
     // A worker is reading this file: this thread reads later ones meanwhile rather than wait,
     // in this folder or in the folders that come after it.
     Folder* other = nullptr;
-    if (!chain_.tryClaim(claimIn(batch), other)) return false;
+    if (!chain_.tryClaim(claimIn(batch, Claimable::kQuick), other)) return false;
     compute(*other, batch, true, tools, &job);
     return true;
   });

@@ -130,14 +130,21 @@ class DigestAhead {
   class LaneFeed;
 
   void work();
-  // Claims the first job of the folder to be read ahead within the lookahead (of the small
-  // ones only when `smallOnly`), with the small files that follow it when they are hashed
-  // together.
-  bool claimFirst(Folder& folder, std::size_t from, Batch& batch, bool smallOnly) const;
+  // Which jobs a search for work may claim.
+  enum class Claimable {
+    kAny,
+    // Files read quickly: what the walk takes on while it waits, since its own result and
+    // the lines before it wait as long as that work takes.
+    kQuick,
+    kSmall,  // small files, hashed side by side
+  };
+  // Claims the first job of the folder to be read ahead within the lookahead (of the kind
+  // `which`), with the small files that follow it when they are hashed together.
+  bool claimFirst(Folder& folder, std::size_t from, Batch& batch, Claimable which) const;
   // What the chain offers each folder to claim work from: the first jobs of its window.
-  auto claimIn(Batch& batch, bool smallOnly = false) const {
-    return [this, &batch, smallOnly](Folder& folder) -> unsigned {
-      return claimFirst(folder, folder.cursor.load(), batch, smallOnly)
+  auto claimIn(Batch& batch, Claimable which = Claimable::kAny) const {
+    return [this, &batch, which](Folder& folder) -> unsigned {
+      return claimFirst(folder, folder.cursor.load(), batch, which)
                  ? static_cast<unsigned>(batch.count)
                  : 0;
     };
