@@ -57,9 +57,6 @@ class ListAction : public Action {
   // Writes the lines the new list holds back; false (reported) when the list cannot be written.
   bool flushList();
   void listWriteFailed();
-  // Files at least this long take long enough to read that the lines before them are written
-  // first.
-  static constexpr std::uint64_t kLongReadBytes = 16u << 20;
   // The entries the walk visits after `record` in the folder being walked.
   std::span<const ElementEntry> siblingsAfter(const ElementRecord& record);
 

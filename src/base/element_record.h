@@ -78,6 +78,13 @@ struct ElementEntry {
   ElementRecord* record = nullptr;
 };
 
+// How many of `count` entries are files (anything but a folder).
+inline std::size_t countFiles(const ElementEntry* entries, std::size_t count) {
+  std::size_t files = 0;
+  for (std::size_t i = 0; i < count; ++i) files += entries[i].record->isDirectory() ? 0 : 1;
+  return files;
+}
+
 struct PathRecord {
   std::uint8_t isFolder = 0;
   std::u16string root;

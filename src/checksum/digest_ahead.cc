@@ -23,10 +23,6 @@ constexpr std::uint64_t kBytesAhead = 64 << 20;
 // Files up to this length are read whole into memory and hashed side by side (md5); larger
 // ones are read piecewise on the one-message engine.
 constexpr std::uint64_t kBatchFileLimit = 256 * 1024;
-// The walk, waiting for a file a worker reads, takes on only files shorter than this meanwhile:
-// a file it waits for is a line it cannot write yet, and before a file this long the lines
-// are written out, so that they are on disk while it is read.
-constexpr std::uint64_t kQuickFileLimit = 16 << 20;
 // Each lane reads its small file whole into a buffer of its own.
 constexpr std::size_t kLaneBufferSize = kBatchFileLimit + 1;
 
@@ -131,9 +127,7 @@ void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view rela
       }
     }
   } else {
-    std::size_t files = 0;
-    for (std::size_t i = 0; i < count; ++i) files += entries[i].record->isDirectory() ? 0 : 1;
-    folder = newFolder(files);
+    folder = newFolder(countFiles(entries, count));
     folder->root.assign(root);
     folder->serial = newSerial();
     for (std::size_t i = 0, file = 0; i < count; ++i) {
@@ -253,7 +247,7 @@ bool DigestAhead::claimFirst(Folder& folder, std::size_t from, Batch& batch,
       continue;
     }
     if (which == Claimable::kSmall && !batchable(job)) continue;
-    if (which == Claimable::kQuick && job.length >= kQuickFileLimit) continue;
+    if (which == Claimable::kQuick && job.length >= kLongReadBytes) continue;
     if (claimAhead(job)) {
       batch.jobs[0] = &job;
       batch.count = 1;
@@ -269,11 +263,11 @@ platform::File DigestAhead::openFile(Tools& tools, const Folder& folder, const J
   platform::ErrorCode error = platform::kErrorSuccess;
   platform::File file;
   try {
+    const std::u16string_view name = nameOf(folder, job);
     chain_.withPath(folder, [&](std::u16string_view relative) {
-      formatElementPath(path, folder.root, relative, nameOf(folder, job));
+      formatElementPath(path, folder.root, relative, name);
     });
-    file = tools.folderFiles->open(path, path.size() - nameOf(folder, job).size(), folder.serial,
-                                   error);
+    file = tools.folderFiles->open(path, path.size() - name.size(), folder.serial, error);
   } catch (const std::bad_alloc&) {
     error = platform::kErrorOutOfMemory;
   }

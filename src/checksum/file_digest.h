@@ -65,6 +65,11 @@ class FileDigestContext {
 // cached file a crc takes about a tenth less time than with reads of 4 MiB.
 inline constexpr std::uint32_t kDigestBufferSize = 256u << 10;
 
+// Files at least this long take long to read: the lines of a list before one are written out
+// first, and the walk, waiting for a file a worker reads, takes on only shorter ones meanwhile
+// (the file it waits for is a line it cannot write yet).
+inline constexpr std::uint64_t kLongReadBytes = 16u << 20;
+
 // A context for a run of `type`; see FileDigestContext(type).
 std::unique_ptr<FileDigestContext> createDigestContext(ChecksumType type);
 

@@ -62,12 +62,6 @@ struct OpenFolder {
 // How close the walk comes to the entries whose marks are not known yet before it asks.
 constexpr std::size_t kMarksAhead = 512;
 
-std::size_t filesAmong(const ElementEntry* entries, std::size_t count) {
-  std::size_t files = 0;
-  for (std::size_t i = 0; i < count; ++i) files += entries[i].record->isDirectory() ? 0 : 1;
-  return files;
-}
-
 // Lets go of everything the walk holds for `folder`, in one place, whichever way it leaves.
 // The read-ahead lets go of the records before they are released: the digest workers are
 // waited for when their folder ends.
@@ -306,7 +300,7 @@ class FolderWalk {
       if (ahead->readsFiles()) {
         folder.marksKnownTo = context_.action->markFilesToRead(pathIndexOf(context_), relative_,
                                                                entries, count, 0, toRead);
-        folder.filesBeforeMarks = filesAmong(entries, folder.marksKnownTo);
+        folder.filesBeforeMarks = countFiles(entries, folder.marksKnownTo);
         toRead.resize(count, 0);  // the rest is not read ahead until known
       }
       ahead->enterFolder(root_, relative_, pathIndexOf(context_), context_.folderChain.back(),
@@ -325,7 +319,7 @@ class FolderWalk {
         pathIndexOf(context_), relative_, entries, folder.entries.size(), from, marks_);
     context_.readAhead->readAheadToo(folder.filesBeforeMarks, entries + from, known - from,
                                      marks_.data());
-    folder.filesBeforeMarks += filesAmong(entries + from, known - from);
+    folder.filesBeforeMarks += countFiles(entries + from, known - from);
     folder.marksKnownTo = known;
     // Asked when nothing more could be known yet: again once the walk has moved on a little.
     folder.askMarksAt = folder.next + kMarksAhead / 4;
