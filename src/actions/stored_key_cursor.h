@@ -21,7 +21,7 @@ namespace Tallyroot {
 class StoredKeyCursor {
  public:
   // So many code units of keys are held at most, with a read's worth of text besides.
-  static constexpr std::size_t kKeyUnits = 1u << 19;
+  static constexpr std::size_t kKeyUnits = 1u << 18;
 
   // Reads `file` (not owned); a list that cannot be read at offsets (a pipe) tells nothing.
   explicit StoredKeyCursor(platform::File* file);

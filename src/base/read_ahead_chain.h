@@ -10,6 +10,10 @@
 // are dropped. When the walk leaves a folder, its pending jobs are dropped and its running ones
 // waited for, so that what they read (the folder's records) can be released at once.
 //
+// A wide folder may hold its jobs in a ring of fewer places, the jobs near the walk's place:
+// its owner places further jobs in the places of those the walk passed, keeping every job of
+// the window ahead of the walk placed.
+//
 // A folder may also be announced ahead of the walk, before the walk has listed it itself (its
 // listing was read ahead): its jobs are claimed after those of the chain, and when the walk
 // enters the folder it adopts the jobs, with whatever is done already. A folder announced
@@ -20,6 +24,7 @@
 // under the chain's lock, so that leaving a folder sees every job a worker holds.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -61,8 +66,17 @@ template <typename Job, typename Extra>
 class ReadAheadChain {
  public:
   struct Folder : Extra {
+    // Job i of the folder: its jobs are held in `slots` places, all of them at once, or for a
+    // wide folder in a ring that holds only the jobs near the walk's place.
+    Job& job(std::size_t i) const { return jobs[i < slots ? i : i % slots]; }
+
     std::unique_ptr<Job[]> jobs;
     std::size_t count = 0;
+    std::size_t slots = 0;
+    // Jobs before this one were placed: in a ring, those from `placed - slots` on are held.
+    // Whoever fills the ring keeps every job a worker may look at, those in the window ahead
+    // of the walk, placed and held.
+    std::size_t placed = 0;
     std::atomic<std::size_t> cursor{0};  // the next job the walk will ask for
     std::atomic<unsigned> running{0};    // jobs a worker holds now
     // For a folder announced ahead: its path below the walk's root, and the depth of the
@@ -77,14 +91,18 @@ class ReadAheadChain {
     Folder* folder = nullptr;
     std::size_t index = 0;
     explicit operator bool() const { return folder != nullptr; }
-    Job& job() const { return folder->jobs[index]; }
+    Job& job() const { return folder->job(index); }
   };
 
-  // A folder with room for `count` jobs, to be filled and then announced.
-  static std::unique_ptr<Folder> newFolder(std::size_t count) {
+  // A folder of `count` jobs with room for all of them, to be filled and then announced; or,
+  // with fewer `slots`, a ring for the first `slots` of them, and for the others as the walk
+  // moves on (the folder's owner places them).
+  static std::unique_ptr<Folder> newFolder(std::size_t count, std::size_t slots = SIZE_MAX) {
     auto folder = std::make_unique<Folder>();
-    folder->jobs = std::make_unique<Job[]>(count);
+    folder->slots = std::min(count, slots);
+    folder->jobs = std::make_unique<Job[]>(folder->slots);
     folder->count = count;
+    folder->placed = folder->slots;
     return folder;
   }
 
@@ -130,6 +148,9 @@ class ReadAheadChain {
   std::u16string_view enteredPath(const Folder& folder) const {
     return std::u16string_view(path_).substr(0, folder.pathUnits);
   }
+  // The innermost folder the walk entered, or null; on the walk's thread, which alone enters and
+  // leaves folders.
+  Folder* innermost() const { return folders_.empty() ? nullptr : folders_.back().get(); }
 
   // The walk leaves the innermost folder: its pending jobs are dropped, and the jobs workers
   // hold are waited for, since they write into the folder's jobs and read its records.
@@ -190,7 +211,7 @@ class ReadAheadChain {
     {
       // Under the lock: a worker claims a job and counts it running in one step under it.
       std::lock_guard lock(mutex_);
-      for (std::size_t i = 0; i < folder.count; ++i) folder.jobs[i].drop();
+      for (std::size_t i = 0; i < folder.slots; ++i) folder.jobs[i].drop();
     }
     if (folder.running.load() != 0) {
       std::unique_lock lock(doneMutex_);
@@ -199,8 +220,9 @@ class ReadAheadChain {
   }
 
   // The walk asks for the job of the innermost folder that `matches`, searching from its place
-  // on; the jobs it passes are dropped. An empty answer when no such job was announced. The
-  // window moves on with it: the caller wakes idle workers when that brings them enough work.
+  // on among the jobs placed; the jobs it passes are dropped. An empty answer when no such job
+  // was placed. The window moves on with it: the caller wakes idle workers when that brings
+  // them enough work.
   template <typename Matches>
   Taken take(Matches matches) {
     Taken taken;
@@ -210,9 +232,9 @@ class ReadAheadChain {
       Folder& folder = *folders_.back();
       const std::size_t cursor = folder.cursor.load();
       std::size_t index = cursor;
-      while (index < folder.count && !matches(folder.jobs[index])) ++index;
-      if (index == folder.count) return taken;
-      for (std::size_t i = cursor; i < index; ++i) folder.jobs[i].drop();
+      while (index < folder.placed && !matches(folder.job(index))) ++index;
+      if (index >= folder.placed) return taken;
+      for (std::size_t i = cursor; i < index; ++i) folder.job(i).drop();
       folder.cursor.store(index + 1);
       taken = {&folder, index};
     }

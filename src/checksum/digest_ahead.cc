@@ -26,13 +26,19 @@ constexpr std::uint64_t kBatchFileLimit = 256 * 1024;
 // Each lane reads its small file whole into a buffer of its own.
 constexpr std::size_t kLaneBufferSize = kBatchFileLimit + 1;
 
+constexpr std::size_t kWideFolderSlots = 4096;
+std::atomic<std::size_t> wideFolderSlots{kWideFolderSlots};
+
 }  // namespace
 
 DigestAhead::DigestAhead(ChecksumType type, unsigned workers)
     : type_(type),
       batchLanes_(sideBySideLanes(type)),
       lookahead_(std::max(kLookahead, 8 * batchLanes_)),
-      checksumSlotWords_(std::max<std::size_t>(4, checksumTypeInfo(type).words)) {
+      checksumSlotWords_(std::max<std::size_t>(4, checksumTypeInfo(type).words)),
+      // Half a ring is always placed ahead of the walk: the window and the hints must fit.
+      wideFolderSlots_(
+          std::max(wideFolderSlots.load(), 2 * (lookahead_ + ReadAheadHints::kDistance + 1))) {
   // Lane buffers are filled before they are read: left untouched, their pages cost nothing
   // until lanes use them.
   if (batchLanes_ > 1)
@@ -68,8 +74,17 @@ bool DigestAhead::stopWorkers() {
   return any;
 }
 
+namespace {
+
+// Whether entry `i` is marked to be read ahead.
+bool marked(std::span<const std::uint8_t> toRead, std::size_t i) {
+  return i < toRead.size() && toRead[i] != 0;
+}
+
+}  // namespace
+
 bool DigestAhead::sameFiles(const Folder& folder, const ElementEntry* entries, std::size_t count,
-                            const std::uint8_t* toRead) {
+                            std::span<const std::uint8_t> toRead) {
   std::size_t file = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const ElementRecord& record = *entries[i].record;
@@ -78,15 +93,21 @@ bool DigestAhead::sameFiles(const Folder& folder, const ElementEntry* entries, s
     const Job& job = folder.jobs[file++];
     if (nameOf(folder, job) != record.nameView() || job.length != record.size()) return false;
     // Read ahead though the walk will not read it: not the list of files that was chosen.
-    if (job.readAhead && !toRead[i]) return false;
+    if (job.readAhead && !marked(toRead, i)) return false;
   }
   return file == folder.count;
 }
 
-std::unique_ptr<DigestAhead::Folder> DigestAhead::newFolder(std::size_t count) const {
-  static_assert(sizeof(Job) <= 32, "a wide folder holds a job per file");
-  std::unique_ptr<Folder> folder = Chain::newFolder(count);
-  folder->checksums = std::make_unique_for_overwrite<std::uint32_t[]>(count * checksumSlotWords_);
+void DigestAhead::setWideFolderSlotsForTesting(std::size_t slots) {
+  wideFolderSlots = slots == 0 ? kWideFolderSlots : slots;
+}
+
+std::unique_ptr<DigestAhead::Folder> DigestAhead::newFolder(std::size_t count,
+                                                            std::size_t slots) const {
+  static_assert(sizeof(Job) <= 32, "a folder announced ahead holds a job per file");
+  std::unique_ptr<Folder> folder = Chain::newFolder(count, slots);
+  folder->checksums =
+      std::make_unique_for_overwrite<std::uint32_t[]>(folder->slots * checksumSlotWords_);
   return folder;
 }
 
@@ -99,15 +120,92 @@ std::u16string_view DigestAhead::nameOf(const Folder& folder, const Job& job) {
 }
 
 DigestAhead::Job& DigestAhead::placeFile(Folder& folder, std::size_t index, std::uint64_t length) {
-  Job& job = folder.jobs[index];
+  Job& job = folder.job(index);
   job.length = length;
-  job.endOffset = (index == 0 ? 0 : folder.jobs[index - 1].endOffset) + length;
+  job.endOffset = (index == 0 ? 0 : folder.job(index - 1).endOffset) + length;
   return job;
+}
+
+namespace {
+
+// Places the jobs of a wide folder's files from `folder.placed` up to `end` in its ring, from
+// the entries; the files before `from` were passed by the walk and get none. A place taken over
+// must hold no job a worker still runs.
+template <typename Folder>
+void placeWideFolderJobs(Folder& folder, std::size_t from, std::size_t end) {
+  for (; folder.placed < end; ++folder.placed) {
+    const ElementRecord* record;
+    do {
+      record = folder.entries[folder.nextEntry++].record;
+    } while (record->isDirectory());
+    folder.bytesPlaced += record->size();
+    if (folder.placed < from) continue;
+    auto& job = folder.job(folder.placed);
+    job.state.store(AheadJob::kPending);
+    job.ok = false;
+    job.leftToWalk = false;
+    job.record = record;
+    job.readAhead = folder.readAhead[folder.placed];
+    job.length = record->size();
+    job.endOffset = folder.bytesPlaced;
+  }
+}
+
+}  // namespace
+
+void DigestAhead::beginWideFolder(Folder& folder, const ElementEntry* entries, std::size_t count,
+                                  std::span<const std::uint8_t> toRead) {
+  folder.entries = entries;
+  folder.readAhead.resize(folder.count);
+  for (std::size_t i = 0, file = 0; i < count; ++i) {
+    if (!entries[i].record->isDirectory()) folder.readAhead[file++] = marked(toRead, i);
+  }
+  folder.placed = 0;
+  placeWideFolderJobs(folder, 0, folder.slots);
+}
+
+void DigestAhead::placeFilesFrom(Folder& folder, std::size_t file) {
+  const std::size_t end = std::min(folder.count, file + folder.slots - 1);
+  if (file >= folder.placed) {
+    // The walk passed every job placed without asking for it: none is wanted any more.
+    chain_.changeInnermost([&](Folder& innermost) {
+      for (std::size_t i = innermost.cursor.load(); i < innermost.placed; ++i)
+        innermost.job(i).drop();
+      innermost.cursor.store(file);
+    });
+  }
+  // The places taken over hold jobs of files the walk passed, the file before `file` aside; a
+  // worker may still be reading one.
+  for (std::size_t i = std::max(folder.placed, file); i < end; ++i) {
+    const Job& passed = folder.job(i);
+    if (passed.state.load() == AheadJob::kRunning)
+      chain_.waitUntilDone(passed, [] { return false; });
+  }
+  chain_.changeInnermost([&](Folder& innermost) {
+    placeWideFolderJobs(innermost, file, end);
+    // Places the search for work passed over hold new jobs now.
+    innermost.noneClaimableBefore = 0;
+    innermost.hinted = std::max(innermost.hinted, file);
+  });
+}
+
+DigestAhead::Chain::Taken DigestAhead::takeBeyondPlaced(const ElementRecord& record) {
+  Folder* folder = chain_.innermost();
+  if (folder == nullptr || folder->entries == nullptr || folder->placed == folder->count) return {};
+  std::size_t file = folder->placed;
+  for (std::size_t entry = folder->nextEntry; file < folder->count; ++entry) {
+    const ElementRecord* listed = folder->entries[entry].record;
+    if (listed == &record) break;
+    if (!listed->isDirectory()) ++file;
+  }
+  if (file == folder->count) return {};
+  placeFilesFrom(*folder, file);
+  return chain_.take([&record](const Job& job) { return job.record == &record; });
 }
 
 void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view relative,
                               const ElementEntry* entries, std::size_t count,
-                              const std::uint8_t* toRead) {
+                              std::span<const std::uint8_t> toRead) {
   std::unique_ptr<Folder> folder = chain_.adopt(relative);
   if (folder && (folder->root != root || !sameFiles(*folder, entries, count, toRead))) {
     chain_.discard(*folder);  // the folder changed since it was listed ahead
@@ -121,13 +219,18 @@ void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view rela
       if (entries[i].record->isDirectory()) continue;
       Job& job = folder->jobs[file++];
       job.record = entries[i].record;
-      if (toRead[i] && !job.readAhead) {
+      if (marked(toRead, i) && !job.readAhead) {
         job.readAhead = true;
         folder->noneClaimableBefore = 0;
       }
     }
+  } else if (const std::size_t files = countFiles(entries, count); files > wideFolderSlots_) {
+    folder = newFolder(files, wideFolderSlots_);
+    folder->root.assign(root);
+    folder->serial = newSerial();
+    beginWideFolder(*folder, entries, count, toRead);
   } else {
-    folder = newFolder(countFiles(entries, count));
+    folder = newFolder(files);
     folder->root.assign(root);
     folder->serial = newSerial();
     for (std::size_t i = 0, file = 0; i < count; ++i) {
@@ -135,7 +238,7 @@ void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view rela
       if (record.isDirectory()) continue;
       Job& job = placeFile(*folder, file++, record.size());
       job.record = &record;
-      job.readAhead = toRead[i] != 0;
+      job.readAhead = marked(toRead, i);
     }
   }
   Folder& entered = *folder;
@@ -149,8 +252,13 @@ void DigestAhead::readAheadToo(std::size_t firstFile, const ElementEntry* entrie
     bool more = false;
     for (std::size_t i = 0, file = firstFile; i < count && file < folder.count; ++i) {
       if (entries[i].record->isDirectory()) continue;
-      Job& job = folder.jobs[file++];
-      if (toRead[i] && !job.readAhead) {
+      const std::size_t index = file++;
+      if (!toRead[i]) continue;
+      // A wide folder's files not placed yet get their jobs marked when they are placed.
+      if (!folder.readAhead.empty()) folder.readAhead[index] = true;
+      if (index >= folder.placed || index + folder.slots < folder.placed) continue;
+      Job& job = folder.job(index);
+      if (!job.readAhead) {
         job.readAhead = true;
         more = true;
       }
@@ -163,7 +271,7 @@ void DigestAhead::readAheadToo(std::size_t firstFile, const ElementEntry* entrie
 void DigestAhead::hintFilesAhead(Folder& folder, std::size_t next) {
   hints_.hintAhead(folder.root, chain_.enteredPath(folder), next, folder.count, folder.hinted,
                    [&folder](std::size_t i) -> const ElementRecord* {
-                     const Job& job = folder.jobs[i];
+                     const Job& job = folder.job(i);
                      return job.readAhead ? job.record : nullptr;
                    });
 }
@@ -201,12 +309,12 @@ std::size_t DigestAhead::windowEnd(const Folder& folder, std::size_t from) const
   const std::size_t last = std::min(folder.count, from + lookahead_);
   if (from >= last) return last;
   // The first job after `from` that would take the window past kBytesAhead ends it.
-  const std::uint64_t base = from == 0 ? 0 : folder.jobs[from - 1].endOffset;
+  const std::uint64_t base = folder.job(from).endOffset - folder.job(from).length;
   std::size_t low = from + 1;
   std::size_t high = last;
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    if (folder.jobs[middle].endOffset - base <= kBytesAhead) {
+    if (folder.job(middle).endOffset - base <= kBytesAhead) {
       low = middle + 1;
     } else {
       high = middle;
@@ -226,7 +334,7 @@ bool DigestAhead::batchable(const Job& job) const {
 void DigestAhead::extendBatch(Folder& folder, std::size_t from, std::size_t end,
                               Batch& batch) const {
   for (std::size_t i = from; i < end && batch.count < batchLanes_; ++i) {
-    Job& job = folder.jobs[i];
+    Job& job = folder.job(i);
     if (batchable(job) && claimAhead(job)) batch.jobs[batch.count++] = &job;
   }
 }
@@ -241,7 +349,7 @@ bool DigestAhead::claimFirst(Folder& folder, std::size_t from, Batch& batch,
   std::size_t& skip = folder.noneClaimableBefore;
   skip = std::max(skip, from);
   for (std::size_t i = skip; i < end; ++i) {
-    Job& job = folder.jobs[i];
+    Job& job = folder.job(i);
     if (i == skip && (!job.readAhead || job.state.load() != AheadJob::kPending)) {
       ++skip;
       continue;
@@ -426,10 +534,13 @@ void DigestAhead::work() {
 
 DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_t* checksum,
                                        FileDigestContext& context) {
-  const Chain::Taken taken =
-      chain_.take([&record](const Job& job) { return job.record == &record; });
+  Chain::Taken taken = chain_.take([&record](const Job& job) { return job.record == &record; });
+  if (!taken) taken = takeBeyondPlaced(record);
   if (!taken) return Outcome::kNotAnnounced;
   Folder& folder = *taken.folder;
+  // A wide folder's ring is placed anew each time the walk passed half of it.
+  if (folder.placed < folder.count && folder.placed < taken.index + folder.slots / 2)
+    placeFilesFrom(folder, taken.index);
   Job& job = taken.job();
   // The window moved on by one file. Idle workers are woken when that brings a large file,
   // or every half a set of lanes for small ones: waking them for each small file costs more

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,11 +42,13 @@ class DigestAhead {
   DigestAhead& operator=(const DigestAhead&) = delete;
 
   // The walk has sorted the folder `folder` (its path below `root`): these are its entries in
-  // visiting order. Workers read ahead only the files marked in `toRead` (one mark per entry);
-  // the walk reads any other file itself when it asks for it. What was digested for the folder
-  // while it was announced ahead is kept when it is what the walk found.
+  // visiting order. Workers read ahead only the files marked in `toRead` (one mark per entry,
+  // for the first entries; the others are unmarked until readAheadToo marks them); the walk
+  // reads any other file itself when it asks for it. What was digested for the folder while it
+  // was announced ahead is kept when it is what the walk found.
   void beginFolder(std::u16string_view root, std::u16string_view folder,
-                   const ElementEntry* entries, std::size_t count, const std::uint8_t* toRead);
+                   const ElementEntry* entries, std::size_t count,
+                   std::span<const std::uint8_t> toRead);
 
   // A file of a folder the walk has not listed yet: its name, as the walk's record will hold
   // it, and its length.
@@ -77,6 +80,10 @@ class DigestAhead {
   bool stopWorkers();
   // How many workers run (for tests).
   std::size_t workerCount() const { return workers_.size(); }
+  // A folder of more files than this holds only the jobs of so many files at a time, near the
+  // walk's place (4096, and never fewer than the window ahead of the walk needs): a folder of
+  // a million files would otherwise hold a job for each. Tests make it small; 0 sets it back.
+  static void setWideFolderSlotsForTesting(std::size_t slots);
 
  private:
   // One file to digest.
@@ -105,6 +112,13 @@ class DigestAhead {
     std::size_t noneClaimableBefore = 0;
     std::size_t hinted = 0;    // files up to here had their read-ahead hint; the walk's thread
     std::uint64_t serial = 0;  // this folder's own number, for opening its files by name
+    // A wide folder the walk entered holds its jobs in a ring, placed from its entries as the
+    // walk moves on: the entry of the next file to place, and which files are read ahead.
+    // The walk's thread places them under the chain's lock.
+    const ElementEntry* entries = nullptr;
+    std::size_t nextEntry = 0;
+    std::uint64_t bytesPlaced = 0;  // the lengths of the files placed or passed
+    std::vector<bool> readAhead;
   };
   using Chain = ReadAheadChain<Job, FolderRoot>;
   using Folder = Chain::Folder;
@@ -160,8 +174,18 @@ class DigestAhead {
   // Fills in file `index` of a folder whose files before it are filled in: its path below
   // the root, its length and where it ends among the folder's bytes.
   static Job& placeFile(Folder& folder, std::size_t index, std::uint64_t length);
-  // A new folder of `count` files, with room for their checksums.
-  std::unique_ptr<Folder> newFolder(std::size_t count) const;
+  // A new folder of `count` files, with room for the checksums of `slots` of them.
+  std::unique_ptr<Folder> newFolder(std::size_t count, std::size_t slots = SIZE_MAX) const;
+  // The walk entered a folder of more files than a ring holds: its first files are placed.
+  void beginWideFolder(Folder& folder, const ElementEntry* entries, std::size_t count,
+                       std::span<const std::uint8_t> toRead);
+  // The walk is at file `file` of a wide folder, done with every file before it: the ring
+  // holds the jobs from there on, as many as it has room for, when it is half passed.
+  void placeFilesFrom(Folder& folder, std::size_t file);
+  // The walk asks for a file of a wide folder beyond the jobs placed, having passed them
+  // without asking (a compare does not read new files): the jobs from that file on are
+  // placed and it is taken; empty when the file is not one of the folder's.
+  Chain::Taken takeBeyondPlaced(const ElementRecord& record);
   // The name of a job's file, as the walk's record holds it.
   static std::u16string_view nameOf(const Folder& folder, const Job& job);
   std::uint32_t* checksumOf(const Folder& folder, const Job& job) const {
@@ -170,7 +194,7 @@ class DigestAhead {
   }
   // Whether a folder announced ahead holds the files the walk found, in the same order.
   static bool sameFiles(const Folder& folder, const ElementEntry* entries, std::size_t count,
-                        const std::uint8_t* toRead);
+                        std::span<const std::uint8_t> toRead);
   // Computes the claimed jobs of `folder` and publishes each result; `counted` when the chain
   // counts them running. Small files go through the lanes, which take more small files on the
   // way for as long as there are any and `awaited` (if any) is not done.
@@ -196,6 +220,8 @@ class DigestAhead {
   // The words an engine writes for a file: those of the type, and at least the four the crc
   // clears.
   const std::size_t checksumSlotWords_;
+  // How many jobs a wide folder's ring holds; see setWideFolderSlotsForTesting.
+  const std::size_t wideFolderSlots_;
   Chain chain_;
   std::atomic<std::uint64_t> nextSerial_{0};
   std::u16string walkPath_;                // used by the walk's thread only

@@ -23,7 +23,7 @@ std::unique_ptr<RecordedListing> ReadAhead::takeListing(std::u16string_view name
 void ReadAhead::enterFolder(std::u16string_view root, std::u16string_view relative,
                             std::uint32_t pathIndex, const platform::FolderIdentity& identity,
                             const ElementEntry* entries, std::size_t count,
-                            const std::uint8_t* toRead) {
+                            std::span<const std::uint8_t> toRead) {
   // The workers first: the folder's own files come before the folders listed below it.
   if (digest_) digest_->beginFolder(root, relative, entries, count, toRead);
   if (lister_) lister_->beginFolder(root, relative, pathIndex, depth_, identity, entries, count);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "checksum/digest_ahead.h"
@@ -44,10 +45,11 @@ class ReadAhead {
 
   // The walk has sorted the folder `relative` below `root` (`identity`: what it is), of path
   // argument `pathIndex`: these are its entries in visiting order; `toRead` marks the files
-  // to read ahead, one mark per entry (may be null when readsFiles() is false).
+  // to read ahead, one mark per entry for its first entries (none when readsFiles() is false):
+  // the others are not read ahead until readAheadToo() marks them.
   void enterFolder(std::u16string_view root, std::u16string_view relative, std::uint32_t pathIndex,
                    const platform::FolderIdentity& identity, const ElementEntry* entries,
-                   std::size_t count, const std::uint8_t* toRead);
+                   std::size_t count, std::span<const std::uint8_t> toRead);
   // More files of the innermost folder may be read ahead: `entries[0, count)` are entries of
   // it, the first file among them being its file number `firstFile` (files only), marked as
   // for enterFolder.

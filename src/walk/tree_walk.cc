@@ -301,10 +301,9 @@ class FolderWalk {
         folder.marksKnownTo = context_.action->markFilesToRead(pathIndexOf(context_), relative_,
                                                                entries, count, 0, toRead);
         folder.filesBeforeMarks = countFiles(entries, folder.marksKnownTo);
-        toRead.resize(count, 0);  // the rest is not read ahead until known
       }
       ahead->enterFolder(root_, relative_, pathIndexOf(context_), context_.folderChain.back(),
-                         entries, count, toRead.data());
+                         entries, count, toRead);
     }
     context_.action->listingSorted(entries, count);
     folder.announced = true;
