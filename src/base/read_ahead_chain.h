@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -67,8 +68,9 @@ class ReadAheadChain {
  public:
   struct Folder : Extra {
     // Job i of the folder: its jobs are held in `slots` places, all of them at once, or for a
-    // wide folder in a ring that holds only the jobs near the walk's place.
-    Job& job(std::size_t i) const { return jobs[i < slots ? i : i % slots]; }
+    // wide folder in a ring that holds only the jobs near the walk's place (a power of two of
+    // places, so that finding one takes no division).
+    Job& job(std::size_t i) const { return jobs[i < slots ? i : i & (slots - 1)]; }
 
     std::unique_ptr<Job[]> jobs;
     std::size_t count = 0;
@@ -95,11 +97,11 @@ class ReadAheadChain {
   };
 
   // A folder of `count` jobs with room for all of them, to be filled and then announced; or,
-  // with fewer `slots`, a ring for the first `slots` of them, and for the others as the walk
-  // moves on (the folder's owner places them).
+  // with fewer `slots` (taken down to a power of two), a ring for the first `slots` of them,
+  // and for the others as the walk moves on (the folder's owner places them).
   static std::unique_ptr<Folder> newFolder(std::size_t count, std::size_t slots = SIZE_MAX) {
     auto folder = std::make_unique<Folder>();
-    folder->slots = std::min(count, slots);
+    folder->slots = count <= slots ? count : std::bit_floor(slots);
     folder->jobs = std::make_unique<Job[]>(folder->slots);
     folder->count = count;
     folder->placed = folder->slots;

@@ -1,6 +1,7 @@
 #include "checksum/digest_ahead.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <system_error>
 
@@ -37,8 +38,8 @@ DigestAhead::DigestAhead(ChecksumType type, unsigned workers)
       lookahead_(std::max(kLookahead, 8 * batchLanes_)),
       checksumSlotWords_(std::max<std::size_t>(4, checksumTypeInfo(type).words)),
       // Half a ring is always placed ahead of the walk: the window and the hints must fit.
-      wideFolderSlots_(
-          std::max(wideFolderSlots.load(), 2 * (lookahead_ + ReadAheadHints::kDistance + 1))) {
+      wideFolderSlots_(std::bit_ceil(
+          std::max(wideFolderSlots.load(), 2 * (lookahead_ + ReadAheadHints::kDistance + 1)))) {
   // Lane buffers are filled before they are read: left untouched, their pages cost nothing
   // until lanes use them.
   if (batchLanes_ > 1)
