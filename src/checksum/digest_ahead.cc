@@ -356,7 +356,7 @@ bool DigestAhead::claimFirst(Folder& folder, std::size_t from, Batch& batch,
       continue;
     }
     if (which == Claimable::kSmall && !batchable(job)) continue;
-    if (which == Claimable::kQuick && job.length >= kLongReadBytes) continue;
+    if (which == Claimable::kQuick && job.length >= kHelpReadBytes) continue;
     if (claimAhead(job)) {
       batch.jobs[0] = &job;
       batch.count = 1;

@@ -147,8 +147,8 @@ class DigestAhead {
   // Which jobs a search for work may claim.
   enum class Claimable {
     kAny,
-    // Files shorter than kLongReadBytes: what the walk takes on while it waits, since its
-    // own result and the lines before it wait as long as that work takes.
+    // Files shorter than kHelpReadBytes: what the walk takes on while it waits, since its
+    // own result and the lines after it wait as long as that work takes.
     kQuick,
     kSmall,  // small files, hashed side by side
   };

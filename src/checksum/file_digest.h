@@ -66,9 +66,15 @@ class FileDigestContext {
 inline constexpr std::uint32_t kDigestBufferSize = 256u << 10;
 
 // Files at least this long take long to read: the lines of a list before one are written out
-// first, and the walk, waiting for a file a worker reads, takes on only shorter ones meanwhile
-// (the file it waits for is a line it cannot write yet).
+// first.
 inline constexpr std::uint64_t kLongReadBytes = 16u << 20;
+
+// While the walk waits for a file a worker reads, it takes on only files shorter than this: the
+// file it waits for is a line it cannot write yet, and so are the lines after it, for as long
+// as that work takes. A file of 64 MiB holds them back for about a tenth of a second from the
+// page cache (more from a disk), where a file of gigabytes would for minutes; a walk that
+// waits idle instead left a core unused for a third of a store on a tree of 8 to 32 MiB files.
+inline constexpr std::uint64_t kHelpReadBytes = 64u << 20;
 
 // A context for a run of `type`; see FileDigestContext(type).
 std::unique_ptr<FileDigestContext> createDigestContext(ChecksumType type);
