@@ -4,7 +4,8 @@ holding 0 to 40 small files of 100 bytes to 64 KB; about one folder in six also 
 file of 8 to 32 MiB, named so that it comes first, in the middle or last among its folder's
 files, and now and then a folder holds a large file alone. A read-ahead that follows only the
 walk's place in the tree leaves a core idle on such a tree; one bounded by bytes in flight keeps
-both busy. About 1.5 GB with 400 folders.
+both busy. About 1.5 GB with 400 folders. TALLYROOT_SCATTERED_DEPTH=1 makes the same folders
+and files side by side in DIR (the depth is at most 5 by default).
 Usage: make_scattered_tree.py DIR [FOLDERS]"""
 import os
 import random
@@ -13,13 +14,14 @@ import sys
 from maker_args import folder_and_count
 
 root, folders = folder_and_count(__doc__, 400)
+max_depth = int(os.environ.get("TALLYROOT_SCATTERED_DEPTH", "5"))
 random.seed(5)
 pool = os.urandom(40 << 20)
 paths = [root]
 large = 0
 for i in range(folders):
     parent = random.choice(paths)
-    if parent.count(os.sep) - root.count(os.sep) >= 5:
+    if parent.count(os.sep) - root.count(os.sep) >= max_depth:
         parent = root
     folder = os.path.join(parent, f"d{i:04d}")
     os.makedirs(folder, exist_ok=True)
