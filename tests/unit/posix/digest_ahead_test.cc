@@ -29,6 +29,26 @@ struct File {
   std::string content;
 };
 
+// The checksum the walk gets for the file at `path` through the read-ahead is what reading the
+// file alone gives.
+void expectWhatItsOwnReadGives(FileDigestContext& context, const std::u16string& path,
+                               const ElementRecord& record) {
+  std::uint32_t expected[kChecksumWords] = {};
+  auto buffer = std::make_unique<unsigned char[]>(1 << 16);
+  const std::unique_ptr<DigestEngine> engine = makeDigestEngine(context.type());
+  ASSERT_TRUE(computeDigest(*engine, buffer.get(), 1 << 16, path, record.size(), expected));
+  std::uint32_t got[kChecksumWords] = {};
+  ASSERT_TRUE(digestFile(context, path, record, got));
+  EXPECT_EQ(std::vector<std::uint32_t>(got, got + kChecksumWords),
+            std::vector<std::uint32_t>(expected, expected + kChecksumWords));
+}
+
+// A case's label as a test name.
+std::string caseName(std::string label) {
+  for (char& c : label) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return label;
+}
+
 struct AdoptionCase {
   const char* label;
   std::vector<File> listedAhead;  // the lengths of these contents are what the lister saw
@@ -56,7 +76,9 @@ std::vector<AdoptionCase> adoptionCases() {
   };
 }
 
-class DigestAheadAdoptionTest : public ::testing::TestWithParam<AdoptionCase> {
+// Each case's files go into the folder `sub` of a temporary folder of its own.
+template <typename Case>
+class TemporaryFolderTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "tallyroot-ahead-XXXXXX").string();
@@ -70,6 +92,8 @@ class DigestAheadAdoptionTest : public ::testing::TestWithParam<AdoptionCase> {
   }
   fs::path root_;
 };
+
+class DigestAheadAdoptionTest : public TemporaryFolderTest<AdoptionCase> {};
 
 TEST_P(DigestAheadAdoptionTest, WalkGetsWhatItsOwnReadGives) {
   const AdoptionCase& adoption = GetParam();
@@ -118,26 +142,15 @@ TEST_P(DigestAheadAdoptionTest, WalkGetsWhatItsOwnReadGives) {
       SCOPED_TRACE(adoption.onDisk[i].name);
       std::u16string path;
       formatElementPath(path, root, folder, record.nameView());
-      std::uint32_t expected[kChecksumWords] = {};
-      auto buffer = std::make_unique<unsigned char[]>(1 << 16);
-      const std::unique_ptr<DigestEngine> engine = makeDigestEngine(type);
-      ASSERT_TRUE(computeDigest(*engine, buffer.get(), 1 << 16, path, record.size(), expected));
-      std::uint32_t got[kChecksumWords] = {};
-      ASSERT_TRUE(digestFile(*context, path, record, got));
-      EXPECT_EQ(std::vector<std::uint32_t>(got, got + kChecksumWords),
-                std::vector<std::uint32_t>(expected, expected + kChecksumWords));
+      expectWhatItsOwnReadGives(*context, path, record);
     }
     ahead->endFolder();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(ListedAheadOrNot, DigestAheadAdoptionTest,
-                         ::testing::ValuesIn(adoptionCases()), [](const auto& info) {
-                           std::string name = info.param.label;
-                           for (char& c : name)
-                             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         ::testing::ValuesIn(adoptionCases()),
+                         [](const auto& info) { return caseName(info.param.label); });
 
 // A wide folder holds only the jobs near the walk's place, in a ring refilled as the walk moves
 // on. Whatever the walk asks for, in whatever stretches the files are marked to be read ahead,
@@ -171,21 +184,16 @@ std::vector<WideFolderCase> wideFolderCases() {
   };
 }
 
-class DigestAheadWideFolderTest : public ::testing::TestWithParam<WideFolderCase> {
+class DigestAheadWideFolderTest : public TemporaryFolderTest<WideFolderCase> {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tallyroot-wide-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::create_directories(root_ / "wide");
+    TemporaryFolderTest::SetUp();
     DigestAhead::setWideFolderSlotsForTesting(1);  // as few as the window ahead needs
   }
   void TearDown() override {
     DigestAhead::setWideFolderSlotsForTesting(0);
-    setDigestWorkerCountForTesting(-1);
-    fs::remove_all(root_);
+    TemporaryFolderTest::TearDown();
   }
-  fs::path root_;
 };
 
 TEST_P(DigestAheadWideFolderTest, EveryFileAskedForGetsWhatItsOwnReadGives) {
@@ -204,7 +212,7 @@ TEST_P(DigestAheadWideFolderTest, EveryFileAskedForGetsWhatItsOwnReadGives) {
     const std::size_t length =
         file % 250 == 7 ? 300 * 1024 : static_cast<std::size_t>(file * 37 % 3000);
     const std::string name = "f" + std::to_string(10000 + file);
-    std::ofstream(root_ / "wide" / name, std::ios::binary)
+    std::ofstream(root_ / "sub" / name, std::ios::binary)
         << std::string(length, static_cast<char>('a' + file % 26));
     elements.emplace_back(platform::decodePath(name), length);
     fileOf.push_back(file);
@@ -224,10 +232,8 @@ TEST_P(DigestAheadWideFolderTest, EveryFileAskedForGetsWhatItsOwnReadGives) {
     DigestAhead* ahead = context->ahead();
     ASSERT_NE(ahead, nullptr);
     const std::u16string root = platform::decodePath(root_.string());
-    ahead->beginFolder(root, u"wide", entries.data(), entries.size(),
+    ahead->beginFolder(root, u"sub", entries.data(), entries.size(),
                        std::span<const std::uint8_t>(toRead).first(marked));
-    const std::unique_ptr<DigestEngine> engine = makeDigestEngine(type);
-    auto buffer = std::make_unique<unsigned char[]>(1 << 16);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       // The rest of the marks come when the walk is a little way in.
       if (i == marked / 2 && marked < entries.size())
@@ -237,25 +243,17 @@ TEST_P(DigestAheadWideFolderTest, EveryFileAskedForGetsWhatItsOwnReadGives) {
       const ElementRecord& record = *entries[i].record;
       SCOPED_TRACE(fileOf[i]);
       std::u16string path;
-      formatElementPath(path, root, u"wide", record.nameView());
-      std::uint32_t expected[kChecksumWords] = {};
-      ASSERT_TRUE(computeDigest(*engine, buffer.get(), 1 << 16, path, record.size(), expected));
-      std::uint32_t got[kChecksumWords] = {};
-      ASSERT_TRUE(digestFile(*context, path, record, got));
-      ASSERT_EQ(std::vector<std::uint32_t>(got, got + kChecksumWords),
-                std::vector<std::uint32_t>(expected, expected + kChecksumWords));
+      formatElementPath(path, root, u"sub", record.nameView());
+      expectWhatItsOwnReadGives(*context, path, record);
+      if (HasFailure()) return;  // one file's account is enough
     }
     ahead->endFolder();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(AskedAndMarked, DigestAheadWideFolderTest,
-                         ::testing::ValuesIn(wideFolderCases()), [](const auto& info) {
-                           std::string name = info.param.label;
-                           for (char& c : name)
-                             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         ::testing::ValuesIn(wideFolderCases()),
+                         [](const auto& info) { return caseName(info.param.label); });
 
 }  // namespace
 }  // namespace Tallyroot
