@@ -403,6 +403,7 @@ bool setUpRun(const CommandLine& commandLine, ListFiles& lists, const ExcludeSet
     }
     run.readAhead = std::make_unique<ReadAhead>(run.digest->handOverAhead(), std::move(lister));
     context.readAhead = run.readAhead.get();
+    run.readAhead->listAs(context.enumFlags, context.excludes);
     // The digest workers may then read on into the folders listed ahead. When the action
     // reads only some files, it chooses them.
     if (run.action->readsFilesAhead()) {
@@ -414,7 +415,7 @@ bool setUpRun(const CommandLine& commandLine, ListFiles& lists, const ExcludeSet
           action->markFilesAhead(pathIndex, relatives, toRead);
         };
       }
-      run.readAhead->readListedFilesAhead(context.enumFlags, context.excludes, std::move(choose));
+      run.readAhead->readListedFilesAhead(std::move(choose));
     }
   }
   return true;

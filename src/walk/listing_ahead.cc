@@ -19,6 +19,14 @@ constexpr std::size_t kLookahead = 32;
 // ...and no more than this many entries held ahead in listings of one folder's subfolders,
 // so that wide folders do not pile up in memory; the next subfolder is listed whatever its size.
 constexpr std::size_t kEntriesAhead = 1u << 16;
+// Folders below the subfolders of the walk's folders are listed ahead while the listings held
+// ahead take less than this, about 9,000 entries: enough to reach the large files of the next
+// few hundred folders. Holding more only runs further from the walk: with 8 MiB, a compare of
+// a tree of small folders took a quarter longer.
+constexpr std::size_t kHeldBytesForDeeper = 1u << 20;
+// What one entry of a listing takes, about: its head, its identity, its name's end and a name
+// of 20 units.
+constexpr std::size_t kBytesPerEntry = 112;
 
 }  // namespace
 
@@ -43,18 +51,46 @@ bool ListingAhead::stop() {
   return true;
 }
 
-void ListingAhead::digestFilesAhead(DigestAhead* digest, std::uint32_t enumFlags,
-                                    const ExcludeSet* excludes, FileChooser choose) {
-  digest_ = digest;
-  choose_ = std::move(choose);
+void ListingAhead::listAs(std::uint32_t enumFlags, const ExcludeSet* excludes) {
   enumFlags_ = enumFlags;
   if (excludes != nullptr) excludes_ = *excludes;
+}
+
+void ListingAhead::digestFilesAhead(DigestAhead* digest, FileChooser choose) {
+  digest_ = digest;
+  choose_ = std::move(choose);
+}
+
+bool ListingAhead::sameSubfolders(const Chain::Folder& folder, std::u16string_view root,
+                                  const ElementEntry* entries, std::size_t count) {
+  if (folder.root != root) return false;
+  std::size_t job = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const ElementRecord& record = *entries[i].record;
+    if (!record.isDirectory()) continue;
+    if (job == folder.count || folder.jobs[job].name != record.nameView() ||
+        folder.jobs[job].isLink != record.isLink()) {
+      return false;
+    }
+    ++job;
+  }
+  return job == folder.count;
 }
 
 void ListingAhead::beginFolder(std::u16string_view root, std::u16string_view relative,
                                std::uint32_t pathIndex, std::size_t depth,
                                const platform::FolderIdentity& identity,
                                const ElementEntry* entries, std::size_t count) {
+  // Its subfolders may have been announced, and some listed, while it was listed ahead: the
+  // walk goes on with those when they are the subfolders it found.
+  if (std::unique_ptr<Chain::Folder> ahead = chain_.adopt(relative)) {
+    if (ahead->volume == identity.volume && sameSubfolders(*ahead, root, entries, count)) {
+      ahead->depth.store(depth);
+      chain_.enterFolder(std::move(ahead), relative);
+      return;
+    }
+    chain_.discard(*ahead);
+  }
   std::size_t subfolders = 0;
   for (std::size_t i = 0; i < count; ++i) subfolders += entries[i].record->isDirectory() ? 1 : 0;
   auto folder = Chain::newFolder(subfolders);
@@ -65,7 +101,7 @@ void ListingAhead::beginFolder(std::u16string_view root, std::u16string_view rel
   for (std::size_t i = 0, job = 0; i < count; ++i) {
     const ElementRecord& record = *entries[i].record;
     if (!record.isDirectory()) continue;
-    folder->jobs[job].record = &record;
+    folder->jobs[job].name = record.nameView();
     folder->jobs[job++].isLink = record.isLink();
   }
   chain_.enterFolder(std::move(folder), relative);
@@ -120,7 +156,43 @@ void ListingAhead::announceFiles(const Chain::Folder& folder, const Job& job,
     }
     if (!any) return;  // nothing to read ahead there: the walk announces the folder itself
   }
-  digest_->beginFolderAhead(folder.depth, folder.root, relative, files);
+  digest_->beginFolderAhead(folder.depth.load(), folder.root, relative, files);
+}
+
+void ListingAhead::listBelow(const Chain::Folder& folder, const Job& job,
+                             std::u16string_view relative) {
+  const RecordedListing& listing = *job.listing;
+  // As for its files: the walk may not enter a link or a folder on another file system the
+  // way it was listed here.
+  if (job.isLink || !listing.complete() || listing.identity().volume != folder.volume) return;
+  if (heldBytes_.load() >= kHeldBytesForDeeper) return;
+  std::vector<std::size_t> subfolders;
+  std::u16string& matched = matchedBuffer_;
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    const platform::RecordHead& head = listing.head(i);
+    if (!head.isDirectory() || !isListedEntry(head, listing.name(i), enumFlags_)) continue;
+    formatChildPath(matched, relative, listing.name(i));
+    if (excludes_.excludes(matched, true)) continue;
+    subfolders.push_back(i);
+  }
+  if (subfolders.empty()) return;
+  std::sort(subfolders.begin(), subfolders.end(), [&listing](std::size_t a, std::size_t b) {
+    return compareNames(listing.name(a), listing.name(b)) < 0;
+  });
+  auto below = Chain::newFolder(subfolders.size());
+  below->root = folder.root;
+  below->volume = folder.volume;
+  below->depth.store(folder.depth.load());
+  below->pathIndex = folder.pathIndex;
+  below->path.assign(relative);
+  for (std::size_t i : subfolders) below->names.append(listing.name(i));
+  for (std::size_t k = 0, start = 0; k < subfolders.size(); ++k) {
+    const std::u16string_view name = listing.name(subfolders[k]);
+    below->jobs[k].name = std::u16string_view(below->names).substr(start, name.size());
+    below->jobs[k].isLink = listing.head(subfolders[k]).isLink();
+    start += name.size();
+  }
+  chain_.announceAhead(std::move(below), folder.depth.load());
 }
 
 void ListingAhead::work() {
@@ -129,7 +201,16 @@ void ListingAhead::work() {
   for (;;) {
     Chain::Folder* folder = nullptr;
     Job* job = nullptr;
-    const auto claimNext = [&job](Chain::Folder& candidate) -> unsigned {
+    const auto claimNext = [this, &job](Chain::Folder& candidate) -> unsigned {
+      // Below the walk's folders, in order and only while the listings held ahead leave room.
+      if (!candidate.entered) {
+        if (heldBytes_.load() >= kHeldBytesForDeeper) return 0;
+        while (candidate.nextUnclaimed < candidate.count) {
+          job = &candidate.jobs[candidate.nextUnclaimed++];
+          if (job->claim()) return 1;
+        }
+        return 0;
+      }
       const std::size_t cursor = candidate.cursor.load();
       const std::size_t end = std::min(candidate.count, cursor + kLookahead);
       std::size_t entries = 0;
@@ -138,6 +219,7 @@ void ListingAhead::work() {
         if (candidate.jobs[i].isDone()) entries += candidate.jobs[i].entries;
         if (i > cursor && entries >= kEntriesAhead) return 0;
         if (candidate.jobs[i].claim()) {
+          candidate.nextUnclaimed = std::max(candidate.nextUnclaimed, i + 1);
           job = &candidate.jobs[i];
           return 1;
         }
@@ -148,7 +230,7 @@ void ListingAhead::work() {
     bool outOfMemory = false;
     try {
       chain_.withPath(*folder, [&](std::u16string_view parent) {
-        formatChildPath(relative, parent, job->record->nameView());
+        formatChildPath(relative, parent, job->name);
       });
       formatFullPath(path, folder->root, relative);
       path.push_back(nativeSeparator());  // listed as the walk lists it: with one separator
@@ -156,6 +238,7 @@ void ListingAhead::work() {
       job->listing->record(fileSystem_, path, followLinks_);
       job->entries = job->listing->size();
       if (digest_ != nullptr) announceFiles(*folder, *job, path, relative);
+      listBelow(*folder, *job, relative);
     } catch (const std::bad_alloc&) {
       // The walk lists the folder itself, and lists all further folders itself too: memory
       // is short, and what is held ahead only makes it shorter.
@@ -166,6 +249,12 @@ void ListingAhead::work() {
     // A listing that ran short of descriptors says nothing about the folder: the walk lists
     // it again itself, once the read-ahead let go of what it holds.
     if (job->listing && job->listing->shortOfResources()) job->listing.reset();
+    if (job->listing) {
+      // The folders announced below it and its files announced to the workers hold its path.
+      job->heldBytes = job->entries * kBytesPerEntry + relative.size() * sizeof(char16_t);
+      job->held = &heldBytes_;
+      heldBytes_.fetch_add(job->heldBytes);
+    }
     job->finish();
     chain_.finished(*folder, 1);
     if (outOfMemory) return;
@@ -173,8 +262,7 @@ void ListingAhead::work() {
 }
 
 std::unique_ptr<RecordedListing> ListingAhead::take(std::u16string_view name) {
-  const Chain::Taken taken =
-      chain_.take([name](const Job& job) { return job.record->nameView() == name; });
+  const Chain::Taken taken = chain_.take([name](const Job& job) { return job.name == name; });
   if (!taken) return nullptr;
   Job& job = taken.job();
   // Not started: the walk lists it itself, now.
@@ -189,6 +277,7 @@ std::unique_ptr<RecordedListing> ListingAhead::take(std::u16string_view name) {
     chain_.wakeIdleWorkers();
   }
   if (dropped || !job.listing) return nullptr;
+  job.stopCounting();
   return std::move(job.listing);
 }
 

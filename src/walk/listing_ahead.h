@@ -7,6 +7,12 @@
 // will read: all of them, or those the action chooses, as a comparison chooses the stored
 // ones), so that they can read on across folder boundaries: a folder holding one large file
 // keeps one worker busy while the others go on with the folders after it.
+//
+// Folders are listed ahead at any depth, not only the subfolders of the folders the walk is
+// in: a folder listed ahead announces its own subfolders to be listed in turn, so that large
+// files deep in a tree reach the workers while the walk is still busy above them. The walk
+// takes those listings over when it enters the folder, so no folder is listed twice. What is
+// held ahead below the walk's folders is bounded by the bytes of its listings.
 #pragma once
 
 #include <cstdint>
@@ -41,11 +47,14 @@ class ListingAhead {
   using FileChooser =
       std::function<void(std::uint32_t pathIndex, const std::vector<std::u16string_view>& relatives,
                          std::vector<std::uint8_t>& toRead)>;
-  // The files of the folders listed ahead go to `digest`, filtered as the walk's own listing
-  // with `enumFlags` and `excludes` (may be null) filters them; of those, the ones `choose`
-  // marks are read ahead. Before the walk starts.
-  void digestFilesAhead(DigestAhead* digest, std::uint32_t enumFlags, const ExcludeSet* excludes,
-                        FileChooser choose);
+  // The walk's own listing filters entries with `enumFlags` and `excludes` (may be null): the
+  // folders below the walk's are listed ahead, and their files announced, filtered the same
+  // way. Without it, only the subfolders of the walk's folders are listed ahead. Before the
+  // walk starts.
+  void listAs(std::uint32_t enumFlags, const ExcludeSet* excludes);
+  // The files of the folders listed ahead go to `digest`, filtered as listAs() says; of those,
+  // the ones `choose` marks are read ahead. Before the walk starts.
+  void digestFilesAhead(DigestAhead* digest, FileChooser choose);
 
   // The walk has sorted the folder `relative` below `root` (`identity` on its volume): its
   // subfolders will be entered in this order. `pathIndex` numbers the path argument being
@@ -69,22 +78,45 @@ class ListingAhead {
  private:
   // One subfolder to list.
   struct Job : AheadJob {
-    // The walk's record of the subfolder, whose name names it in its folder: it lives as long
-    // as the folder's jobs, and no copy of a path is held per level of a deep tree.
-    const ElementRecord* record = nullptr;
+    ~Job() { stopCounting(); }
+    // Its listing is no longer held ahead: it was taken, or it goes.
+    void stopCounting() {
+      if (held != nullptr) held->fetch_sub(heldBytes);
+      held = nullptr;
+    }
+
+    // The subfolder's name: in the walk's record of it, which lives as long as the folder's
+    // jobs (no copy of a path is held per level of a deep tree), or in the folder's names for
+    // a folder listed ahead.
+    std::u16string_view name;
     std::unique_ptr<RecordedListing> listing;
     std::size_t entries = 0;  // the listing's entries; the lister's thread only
     bool isLink = false;
+    // What the listing adds to the bytes held ahead (`held`), while it is held.
+    std::atomic<std::size_t>* held = nullptr;
+    std::size_t heldBytes = 0;
   };
   struct FolderPlace {
     std::u16string root;
     std::uint64_t volume = 0;
-    std::size_t depth = 0;
+    // The depth of the walk's folder whose files' read-ahead goes with this folder's: its own
+    // once the walk is inside it, before that the walk's folder it was listed below. Set anew
+    // by the walk when it enters a folder listed ahead, while the lister may read it.
+    std::atomic<std::size_t> depth{0};
     std::uint32_t pathIndex = 0;
+    std::u16string names;  // a folder listed ahead: its subfolders' names, which its jobs view
+    // Jobs before this one were claimed: only the lister claims them. The lister's thread only.
+    std::size_t nextUnclaimed = 0;
   };
   using Chain = ReadAheadChain<Job, FolderPlace>;
 
   void work();
+  // Announces the subfolders of a folder just listed (`job`, of `folder`, at `relative` below
+  // the root), to be listed ahead in turn, while the listings held ahead leave room for it.
+  void listBelow(const Chain::Folder& folder, const Job& job, std::u16string_view relative);
+  // Whether a folder listed ahead has the walk's subfolders, in the walk's order.
+  static bool sameSubfolders(const Chain::Folder& folder, std::u16string_view root,
+                             const ElementEntry* entries, std::size_t count);
   // Hands the files of a subfolder just listed to the digest workers, when the walk will
   // surely list the same files and enter the folder.
   // `prefix` is the subfolder's full path and one separator.
@@ -104,6 +136,9 @@ class ListingAhead {
   std::vector<std::u16string_view> chosenPaths_;  // the lister's thread only
   std::vector<std::uint8_t> chosen_;              // the lister's thread only
   std::u16string relativesBuffer_;                // the chooser's paths; the lister's thread only
+  // The bytes of the listings held ahead and not taken by the walk yet. Before the chain, whose
+  // jobs count down in it as they go.
+  std::atomic<std::size_t> heldBytes_{0};
   Chain chain_;
   std::thread lister_;
 };

@@ -9,10 +9,8 @@ ReadAhead::~ReadAhead() {
   stop();
 }
 
-void ReadAhead::readListedFilesAhead(std::uint32_t enumFlags, const ExcludeSet* excludes,
-                                     ListingAhead::FileChooser choose) {
-  if (digest_ && lister_)
-    lister_->digestFilesAhead(digest_.get(), enumFlags, excludes, std::move(choose));
+void ReadAhead::readListedFilesAhead(ListingAhead::FileChooser choose) {
+  if (digest_ && lister_) lister_->digestFilesAhead(digest_.get(), std::move(choose));
 }
 
 std::unique_ptr<RecordedListing> ReadAhead::takeListing(std::u16string_view name) {

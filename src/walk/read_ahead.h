@@ -29,10 +29,14 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // The files of folders listed ahead go to the workers as well, filtered as the walk's
-  // listing filters them; those `choose` marks, or all without it. Before the walk starts.
-  void readListedFilesAhead(std::uint32_t enumFlags, const ExcludeSet* excludes,
-                            ListingAhead::FileChooser choose);
+  // The walk's listing filters entries with `enumFlags` and `excludes` (may be null): so are
+  // the folders listed ahead filtered. Before the walk starts.
+  void listAs(std::uint32_t enumFlags, const ExcludeSet* excludes) {
+    if (lister_) lister_->listAs(enumFlags, excludes);
+  }
+  // The files of folders listed ahead go to the workers as well, filtered as listAs() says;
+  // those `choose` marks, or all without it. Before the walk starts.
+  void readListedFilesAhead(ListingAhead::FileChooser choose);
 
   // Whether the files of the folders the walk enters are read ahead (the walk then marks
   // which ones for enterFolder).

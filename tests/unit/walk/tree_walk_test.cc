@@ -210,6 +210,7 @@ std::vector<std::string> walk(const WalkCase& walkCase, bool listAhead) {
   std::unique_ptr<ReadAhead> readAhead;
   if (listAhead) {
     readAhead = std::make_unique<ReadAhead>(nullptr, std::make_unique<ListingAhead>(fileSystem));
+    readAhead->listAs(context.enumFlags, context.excludes);
     context.readAhead = readAhead.get();
   }
 
@@ -255,6 +256,7 @@ TEST(TreeWalkDepthTest, RecordsOfADeepChainTakeMemoryInProportionToItsDepth) {
     std::unique_ptr<ReadAhead> readAhead;
     if (listAhead) {
       readAhead = std::make_unique<ReadAhead>(nullptr, std::make_unique<ListingAhead>(fileSystem));
+      readAhead->listAs(context.enumFlags, context.excludes);
       context.readAhead = readAhead.get();
     }
     std::size_t deepest = 0;
