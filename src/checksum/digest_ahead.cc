@@ -120,39 +120,31 @@ std::u16string_view DigestAhead::nameOf(const Folder& folder, const Job& job) {
   return std::u16string_view(folder.names).substr(job.nameStart, end - job.nameStart);
 }
 
-DigestAhead::Job& DigestAhead::placeFile(Folder& folder, std::size_t index, std::uint64_t length) {
-  Job& job = folder.job(index);
+DigestAhead::Job& DigestAhead::placeFile(Job& job, std::uint64_t length, std::uint64_t& bytes) {
+  bytes += length;
   job.length = length;
-  job.endOffset = (index == 0 ? 0 : folder.job(index - 1).endOffset) + length;
+  job.endOffset = bytes;
   return job;
 }
 
-namespace {
-
-// Places the jobs of a wide folder's files from `folder.placed` up to `end` in its ring, from
-// the entries; the files before `from` were passed by the walk and get none. A place taken over
-// must hold no job a worker still runs.
-template <typename Folder>
-void placeWideFolderJobs(Folder& folder, std::size_t from, std::size_t end) {
+void DigestAhead::placeWideFolderJobs(Folder& folder, std::size_t from, std::size_t end) {
   for (; folder.placed < end; ++folder.placed) {
     const ElementRecord* record;
     do {
       record = folder.entries[folder.nextEntry++].record;
     } while (record->isDirectory());
-    folder.bytesPlaced += record->size();
-    if (folder.placed < from) continue;
-    auto& job = folder.job(folder.placed);
+    if (folder.placed < from) {
+      folder.bytesPlaced += record->size();
+      continue;
+    }
+    Job& job = placeFile(folder.job(folder.placed), record->size(), folder.bytesPlaced);
     job.state.store(AheadJob::kPending);
     job.ok = false;
     job.leftToWalk = false;
     job.record = record;
     job.readAhead = folder.readAhead[folder.placed];
-    job.length = record->size();
-    job.endOffset = folder.bytesPlaced;
   }
 }
-
-}  // namespace
 
 void DigestAhead::beginWideFolder(Folder& folder, const ElementEntry* entries, std::size_t count,
                                   std::span<const std::uint8_t> toRead) {
@@ -201,7 +193,7 @@ DigestAhead::Chain::Taken DigestAhead::takeBeyondPlaced(const ElementRecord& rec
   }
   if (file == folder->count) return {};
   placeFilesFrom(*folder, file);
-  return chain_.take([&record](const Job& job) { return job.record == &record; });
+  return chain_.take(jobOf(record));
 }
 
 void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view relative,
@@ -234,10 +226,11 @@ void DigestAhead::beginFolder(std::u16string_view root, std::u16string_view rela
     folder = newFolder(files);
     folder->root.assign(root);
     folder->serial = newSerial();
+    std::uint64_t bytes = 0;
     for (std::size_t i = 0, file = 0; i < count; ++i) {
       const ElementRecord& record = *entries[i].record;
       if (record.isDirectory()) continue;
-      Job& job = placeFile(*folder, file++, record.size());
+      Job& job = placeFile(folder->jobs[file++], record.size(), bytes);
       job.record = &record;
       job.readAhead = marked(toRead, i);
     }
@@ -289,8 +282,9 @@ void DigestAhead::beginFolderAhead(std::size_t parentDepth, std::u16string_view 
   folder->path.assign(relative);
   folder->serial = newSerial();
   folder->names.reserve(units);
+  std::uint64_t bytes = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    Job& job = placeFile(*folder, i, files[i].length);
+    Job& job = placeFile(folder->jobs[i], files[i].length, bytes);
     job.nameStart = static_cast<std::uint32_t>(folder->names.size());
     job.readAhead = files[i].readAhead;
     folder->names.append(files[i].name);
@@ -535,7 +529,7 @@ void DigestAhead::work() {
 
 DigestAhead::Outcome DigestAhead::take(const ElementRecord& record, std::uint32_t* checksum,
                                        FileDigestContext& context) {
-  Chain::Taken taken = chain_.take([&record](const Job& job) { return job.record == &record; });
+  Chain::Taken taken = chain_.take(jobOf(record));
   if (!taken) taken = takeBeyondPlaced(record);
   if (!taken) return Outcome::kNotAnnounced;
   Folder& folder = *taken.folder;

@@ -171,9 +171,13 @@ class DigestAhead {
   // The end of the window of jobs that may be read ahead from `from` on: at most the
   // lookahead's count of files and, after the first, kBytesAhead of their lengths.
   std::size_t windowEnd(const Folder& folder, std::size_t from) const;
-  // Fills in file `index` of a folder whose files before it are filled in: its path below
-  // the root, its length and where it ends among the folder's bytes.
-  static Job& placeFile(Folder& folder, std::size_t index, std::uint64_t length);
+  // Fills in a file's job: its length, and where it ends among the folder's bytes, `bytes`
+  // counting those of the files before it (and then this one's too).
+  static Job& placeFile(Job& job, std::uint64_t length, std::uint64_t& bytes);
+  // Places the jobs of a wide folder's files from `folder.placed` up to `end` in its ring, from
+  // its entries; the files before `from` were passed by the walk and get none. A place taken
+  // over must hold no job a worker still runs.
+  static void placeWideFolderJobs(Folder& folder, std::size_t from, std::size_t end);
   // A new folder of `count` files, with room for the checksums of `slots` of them.
   std::unique_ptr<Folder> newFolder(std::size_t count, std::size_t slots = SIZE_MAX) const;
   // The walk entered a folder of more files than a ring holds: its first files are placed.
@@ -186,6 +190,10 @@ class DigestAhead {
   // without asking (a compare does not read new files): the jobs from that file on are
   // placed and it is taken; empty when the file is not one of the folder's.
   Chain::Taken takeBeyondPlaced(const ElementRecord& record);
+  // What the walk asks the chain for: the job of the file `record` names.
+  static auto jobOf(const ElementRecord& record) {
+    return [&record](const Job& job) { return job.record == &record; };
+  }
   // The name of a job's file, as the walk's record holds it.
   static std::u16string_view nameOf(const Folder& folder, const Job& job);
   std::uint32_t* checksumOf(const Folder& folder, const Job& job) const {
