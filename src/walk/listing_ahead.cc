@@ -250,8 +250,8 @@ void ListingAhead::work() {
     // it again itself, once the read-ahead let go of what it holds.
     if (job->listing && job->listing->shortOfResources()) job->listing.reset();
     if (job->listing) {
-      // The folders announced below it and its files announced to the workers hold its path.
-      job->heldBytes = job->entries * kBytesPerEntry + relative.size() * sizeof(char16_t);
+      // The folder announced below it and its files announced to the workers each hold its path.
+      job->heldBytes = job->entries * kBytesPerEntry + 2 * relative.size() * sizeof(char16_t);
       job->held = &heldBytes_;
       heldBytes_.fetch_add(job->heldBytes);
     }
