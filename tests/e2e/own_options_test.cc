@@ -137,13 +137,29 @@ TEST_F(OwnOptionsTest, VersionAndLongHelp) {
 }
 
 // However many threads read, the results are the same, byte for byte: the listing, a new list,
-// and a comparison that finds new, missing and modified files.
+// and a comparison that finds new, missing and modified files, also in folders several levels
+// below the walk's, which are listed and read ahead before the walk gets there.
 TEST_F(OwnOptionsTest, ThreadsLeaveTheResultsAsTheyAre) {
+  const auto writeDeepFolders = [this](const std::string& folder) {
+    for (const std::string top : {"d", "e"}) {
+      std::string path = folder + "/" + top;
+      for (int level = 1; level <= 4; ++level) {
+        path += "/l" + std::to_string(level);
+        for (int k = 0; k < 6; ++k)
+          writeFile(path + "/g" + std::to_string(k), std::string(level * 1000 + k * 313, 'y'));
+      }
+    }
+  };
+  writeDeepFolders("base");
   storeBaseList();
   writeBaseTree("t");
+  writeDeepFolders("t");
   for (int k = 0; k < 40; ++k) writeFile("t/many/f" + std::to_string(k), std::string(k * 997, 'x'));
   ASSERT_EQ(::unlink(hostPath("t/b.txt").c_str()), 0);
   writeFile("t/a.txt", "changed");
+  ASSERT_EQ(::unlink(hostPath("t/d/l1/l2/g1").c_str()), 0);
+  writeFile("t/d/l1/l2/l3/g2", "changed");
+  writeFile("t/e/l1/l2/l3/l4/new", "new");
   const auto runWith = [this](const std::string& threads, const std::string& list) {
     std::vector<std::string> arguments = {"t",         sw("compare"), "base.lst",
                                           sw("store"), list,          sw("status")};
