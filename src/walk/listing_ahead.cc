@@ -111,32 +111,50 @@ void ListingAhead::endFolder() {
   chain_.leaveFolder();
 }
 
-void ListingAhead::announceFiles(const Chain::Folder& folder, const Job& job,
-                                 std::u16string_view prefix, std::u16string_view relative) {
+bool ListingAhead::sortWalkedEntries(const Chain::Folder& folder, const Job& job,
+                                     std::size_t prefixUnits, std::u16string_view relative) {
   const RecordedListing& listing = *job.listing;
   // A link may lead back into the walk's own chain, and a folder on another file system may
   // be one the walk does not enter: those are left to the walk. So is a listing that failed,
   // which stops the walk there.
-  if (job.isLink || !listing.complete() || listing.identity().volume != folder.volume) return;
+  if (job.isLink || !listing.complete() || listing.identity().volume != folder.volume) {
+    return false;
+  }
+  walkedFiles_.clear();
+  walkedFolders_.clear();
   std::u16string& matched = matchedBuffer_;
-  std::vector<DigestAhead::ListedFile> files;
   for (std::size_t i = 0; i < listing.size(); ++i) {
     const platform::RecordHead& head = listing.head(i);
     const std::u16string_view name = listing.name(i);
     if (!isListedEntry(head, name, enumFlags_)) continue;
     // A path the walk's record cannot hold fails the walk's listing.
-    if (prefix.size() + name.size() > kMaxRecordPathUnits) return;
-    if (head.isDirectory()) continue;
+    if (prefixUnits + name.size() > kMaxRecordPathUnits) return false;
     // The excludes match the path below the root, as the walk matches them.
     formatChildPath(matched, relative, name);
-    if (excludes_.excludes(matched, false)) continue;
-    files.push_back({name, head.size(), (head.dwFileAttributes & platform::kAttributeSystem) != 0});
+    if (excludes_.excludes(matched, head.isDirectory())) continue;
+    (head.isDirectory() ? walkedFolders_ : walkedFiles_).push_back(i);
   }
   // In the walk's visiting order: the order of its sort, by name.
-  std::sort(files.begin(), files.end(),
-            [](const auto& a, const auto& b) { return compareNames(a.name, b.name) < 0; });
+  const auto byName = [&listing](std::size_t a, std::size_t b) {
+    return compareNames(listing.name(a), listing.name(b)) < 0;
+  };
+  std::sort(walkedFiles_.begin(), walkedFiles_.end(), byName);
+  std::sort(walkedFolders_.begin(), walkedFolders_.end(), byName);
+  return true;
+}
+
+void ListingAhead::announceFiles(const Chain::Folder& folder, const RecordedListing& listing,
+                                 std::u16string_view relative) {
+  std::vector<DigestAhead::ListedFile> files;
+  files.reserve(walkedFiles_.size());
+  for (std::size_t i : walkedFiles_) {
+    const platform::RecordHead& head = listing.head(i);
+    files.push_back(
+        {listing.name(i), head.size(), (head.dwFileAttributes & platform::kAttributeSystem) != 0});
+  }
   if (choose_) {
     // The chooser asks the paths below the root, as the walk's own folders give them.
+    std::u16string& matched = matchedBuffer_;
     std::u16string& paths = relativesBuffer_;
     paths.clear();
     std::vector<std::size_t> ends;
@@ -159,37 +177,20 @@ void ListingAhead::announceFiles(const Chain::Folder& folder, const Job& job,
   digest_->beginFolderAhead(folder.depth.load(), folder.root, relative, files);
 }
 
-void ListingAhead::listBelow(const Chain::Folder& folder, const Job& job,
+void ListingAhead::listBelow(const Chain::Folder& folder, const RecordedListing& listing,
                              std::u16string_view relative) {
-  const RecordedListing& listing = *job.listing;
-  // As for its files: the walk may not enter a link or a folder on another file system the
-  // way it was listed here.
-  if (job.isLink || !listing.complete() || listing.identity().volume != folder.volume) return;
-  if (heldBytes_.load() >= kHeldBytesForDeeper) return;
-  std::vector<std::size_t> subfolders;
-  std::u16string& matched = matchedBuffer_;
-  for (std::size_t i = 0; i < listing.size(); ++i) {
-    const platform::RecordHead& head = listing.head(i);
-    if (!head.isDirectory() || !isListedEntry(head, listing.name(i), enumFlags_)) continue;
-    formatChildPath(matched, relative, listing.name(i));
-    if (excludes_.excludes(matched, true)) continue;
-    subfolders.push_back(i);
-  }
-  if (subfolders.empty()) return;
-  std::sort(subfolders.begin(), subfolders.end(), [&listing](std::size_t a, std::size_t b) {
-    return compareNames(listing.name(a), listing.name(b)) < 0;
-  });
-  auto below = Chain::newFolder(subfolders.size());
+  if (walkedFolders_.empty() || heldBytes_.load() >= kHeldBytesForDeeper) return;
+  auto below = Chain::newFolder(walkedFolders_.size());
   below->root = folder.root;
   below->volume = folder.volume;
   below->depth.store(folder.depth.load());
   below->pathIndex = folder.pathIndex;
   below->path.assign(relative);
-  for (std::size_t i : subfolders) below->names.append(listing.name(i));
-  for (std::size_t k = 0, start = 0; k < subfolders.size(); ++k) {
-    const std::u16string_view name = listing.name(subfolders[k]);
+  for (std::size_t i : walkedFolders_) below->names.append(listing.name(i));
+  for (std::size_t k = 0, start = 0; k < walkedFolders_.size(); ++k) {
+    const std::u16string_view name = listing.name(walkedFolders_[k]);
     below->jobs[k].name = std::u16string_view(below->names).substr(start, name.size());
-    below->jobs[k].isLink = listing.head(subfolders[k]).isLink();
+    below->jobs[k].isLink = listing.head(walkedFolders_[k]).isLink();
     start += name.size();
   }
   chain_.announceAhead(std::move(below), folder.depth.load());
@@ -237,8 +238,10 @@ void ListingAhead::work() {
       job->listing = std::make_unique<RecordedListing>();
       job->listing->record(fileSystem_, path, followLinks_);
       job->entries = job->listing->size();
-      if (digest_ != nullptr) announceFiles(*folder, *job, path, relative);
-      listBelow(*folder, *job, relative);
+      if (sortWalkedEntries(*folder, *job, path.size(), relative)) {
+        if (digest_ != nullptr) announceFiles(*folder, *job->listing, relative);
+        listBelow(*folder, *job->listing, relative);
+      }
     } catch (const std::bad_alloc&) {
       // The walk lists the folder itself, and lists all further folders itself too: memory
       // is short, and what is held ahead only makes it shorter.

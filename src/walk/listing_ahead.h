@@ -111,18 +111,22 @@ class ListingAhead {
   using Chain = ReadAheadChain<Job, FolderPlace>;
 
   void work();
-  // Announces the subfolders of a folder just listed (`job`, of `folder`, at `relative` below
-  // the root), to be listed ahead in turn, while the listings held ahead leave room for it.
-  void listBelow(const Chain::Folder& folder, const Job& job, std::u16string_view relative);
+  // Sorts the entries of a subfolder just listed (`job`, of `folder`) that the walk will
+  // visit when it enters it into walkedFiles_ and walkedFolders_, in its visiting order: true
+  // when the walk will surely list the same entries and enter the folder. `prefixUnits`: the
+  // length of the subfolder's full path and one separator; `relative`: its path below the root.
+  bool sortWalkedEntries(const Chain::Folder& folder, const Job& job, std::size_t prefixUnits,
+                         std::u16string_view relative);
+  // Hands the sorted files of a subfolder just listed to the digest workers.
+  void announceFiles(const Chain::Folder& folder, const RecordedListing& listing,
+                     std::u16string_view relative);
+  // Announces the sorted subfolders of a subfolder just listed, to be listed ahead in turn,
+  // while the listings held ahead leave room for it.
+  void listBelow(const Chain::Folder& folder, const RecordedListing& listing,
+                 std::u16string_view relative);
   // Whether a folder listed ahead has the walk's subfolders, in the walk's order.
   static bool sameSubfolders(const Chain::Folder& folder, std::u16string_view root,
                              const ElementEntry* entries, std::size_t count);
-  // Hands the files of a subfolder just listed to the digest workers, when the walk will
-  // surely list the same files and enter the folder.
-  // `prefix` is the subfolder's full path and one separator.
-  // `relative`: the subfolder's path below the root.
-  void announceFiles(const Chain::Folder& folder, const Job& job, std::u16string_view prefix,
-                     std::u16string_view relative);
 
   const FileSystemView& fileSystem_;
   const bool followLinks_;
@@ -131,7 +135,11 @@ class ListingAhead {
   // A copy of its own: a set matches through a buffer of its own, and the walk uses the
   // original on its thread.
   ExcludeSet excludes_;
-  std::u16string matchedBuffer_;  // announceFiles' paths to match; the lister's thread only
+  std::u16string matchedBuffer_;  // paths to match; the lister's thread only
+  // The entries of the subfolder just listed that the walk will visit, as indexes into its
+  // listing, in visiting order; the lister's thread only.
+  std::vector<std::size_t> walkedFiles_;
+  std::vector<std::size_t> walkedFolders_;
   FileChooser choose_;
   std::vector<std::u16string_view> chosenPaths_;  // the lister's thread only
   std::vector<std::uint8_t> chosen_;              // the lister's thread only
