@@ -40,31 +40,6 @@ int listingsWhenSettled(ListingAhead& ahead, const CountingFileSystem& fileSyste
   return fileSystem.searches.load();
 }
 
-TEST(ListingAheadTest, WideSubfoldersAreListedAheadOnlyUpToTheEntryBound) {
-  // Ten subfolders of 40,000 entries each: two together pass the bound of 65,536 entries.
-  FakeTree tree;
-  std::vector<FakeEntry> wide;
-  for (int i = 0; i < 40000; ++i) wide.emplace_back("f" + std::to_string(i));
-  std::vector<testing_support::Element> subfolders;
-  for (int i = 0; i < 10; ++i) {
-    tree["r/s" + std::to_string(i)] = fake::FakeFolder(wide);
-    subfolders.emplace_back(fake::wide("s" + std::to_string(i)), 0, true);
-  }
-  std::vector<ElementEntry> entries(subfolders.size());
-  for (std::size_t i = 0; i < subfolders.size(); ++i)
-    entries[i].record = const_cast<ElementRecord*>(&subfolders[i].record());
-  CountingFileSystem fileSystem(tree);
-
-  ListingAhead ahead(fileSystem);
-  ahead.beginFolder(fake::wide("r"), u"", 0, 0, {1, 1}, entries.data(), entries.size());
-  EXPECT_EQ(listingsWhenSettled(ahead, fileSystem), 2)
-      << "the first subfolder, and one more within the bound";
-  // The walk takes the first: the lister may hold one more.
-  EXPECT_NE(ahead.take(fake::wide("s0")), nullptr);
-  EXPECT_EQ(listingsWhenSettled(ahead, fileSystem), 3);
-  ahead.endFolder();
-}
-
 // Entries of a folder for beginFolder(): subfolders named `names`, their records held here.
 struct Subfolders {
   explicit Subfolders(const std::vector<std::string>& names) {
@@ -75,6 +50,29 @@ struct Subfolders {
   std::vector<testing_support::Element> elements;
   std::vector<ElementEntry> entries;
 };
+
+TEST(ListingAheadTest, WideSubfoldersAreListedAheadOnlyUpToTheEntryBound) {
+  // Ten subfolders of 40,000 entries each: two together pass the bound of 65,536 entries.
+  FakeTree tree;
+  std::vector<FakeEntry> wide;
+  for (int i = 0; i < 40000; ++i) wide.emplace_back("f" + std::to_string(i));
+  std::vector<std::string> names;
+  for (int i = 0; i < 10; ++i) {
+    tree["r/s" + std::to_string(i)] = fake::FakeFolder(wide);
+    names.push_back("s" + std::to_string(i));
+  }
+  const Subfolders ofR(names);
+  CountingFileSystem fileSystem(tree);
+
+  ListingAhead ahead(fileSystem);
+  ahead.beginFolder(fake::wide("r"), u"", 0, 0, {1, 1}, ofR.entries.data(), ofR.entries.size());
+  EXPECT_EQ(listingsWhenSettled(ahead, fileSystem), 2)
+      << "the first subfolder, and one more within the bound";
+  // The walk takes the first: the lister may hold one more.
+  EXPECT_NE(ahead.take(fake::wide("s0")), nullptr);
+  EXPECT_EQ(listingsWhenSettled(ahead, fileSystem), 3);
+  ahead.endFolder();
+}
 
 TEST(ListingAheadTest, FoldersBelowAreListedAheadOnceAndTakenOverWhenTheWalkFindsThem) {
   struct Case {
